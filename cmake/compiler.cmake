@@ -1,0 +1,41 @@
+# Compiler settings shared by every target.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# Only what a public header declares is exported: each one lifts the visibility for its own text.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# The build tree is laid out like an installation, so the library finds its bundle the same way in both.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+
+find_program(CCACHE ccache)
+if(CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE})
+endif()
+
+# No fused multiply-add unless the code asks for one: results are the same on every processor.
+add_compile_options(-ffp-contract=off -fno-math-errno -fno-trapping-math -fno-semantic-interposition)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+                    -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 sees overlaps in its own std::string concatenation (GCC bug 105329).
+  add_compile_options(-Wno-restrict)
+endif()
+if(TALOV7_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
+
+set(CMAKE_CXX_FLAGS_SANITISED "-O1 -g1 -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS")
+if(TALOV7_SANITISERS)
+  add_compile_options(-fsanitize=${TALOV7_SANITISERS} -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${TALOV7_SANITISERS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Instrumented code defeats this analysis; the release build still runs it.
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
+endif()

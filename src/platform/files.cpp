@@ -1,0 +1,108 @@
+#include "talov7/platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "platform/text.hpp"
+
+namespace talov7::files {
+namespace {
+
+class Descriptor {
+ public:
+  Descriptor(const Path& path, int flags) : number_(::open(path.c_str(), flags | O_CLOEXEC, 0666)) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close(); }
+
+  int number() const { return number_; }
+  bool isOpen() const { return number_ >= 0; }
+  bool close() { return isOpen() && ::close(std::exchange(number_, -1)) == 0; }
+
+ private:
+  int number_;
+};
+
+/// Repeats a `read` or `write` until all the bytes are through; false at an error or the file's end.
+template <typename Byte, typename Call>
+bool transferAll(const Descriptor& file, std::span<Byte> bytes, Call call) {
+  while (!bytes.empty()) {
+    const ssize_t count = call(file.number(), bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+Path temporaryBeside(const Path& path) {
+  static std::atomic<unsigned> counter = 0;
+  return path.parent_path() / formatText(".talov7-%d-%u.tmp", getpid(), counter++);
+}
+
+}  // namespace
+
+bool exists(const Path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+std::optional<std::uint64_t> size(const Path& path) {
+  std::error_code error;
+  const std::uint64_t bytes = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  return bytes;
+}
+
+std::optional<Data> read(const Path& path, std::size_t limit) {
+  // Without O_NONBLOCK, opening a named pipe would wait for its writer.
+  const Descriptor file(path, O_RDONLY | O_NONBLOCK);
+  struct stat status {};
+  if (!file.isOpen() || fstat(file.number(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  bool complete = false;
+  Data data = Data::make(std::min(static_cast<std::size_t>(status.st_size), limit),
+                         [&](std::span<std::uint8_t> bytes) { complete = transferAll(file, bytes, ::read); });
+  if (!complete) return std::nullopt;
+  return data;
+}
+
+bool replace(const Path& path, std::span<const std::uint8_t> bytes) {
+  if (path.empty()) return false;
+  const Path temporary = temporaryBeside(path);
+  ::unlink(temporary.c_str());  // Left by an earlier process of the same number.
+  Descriptor file(temporary, O_WRONLY | O_CREAT | O_EXCL);
+  if (!file.isOpen()) return false;
+  // A replaced file keeps who may read it.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) fchmod(file.number(), old.st_mode & 0777);
+  if (transferAll(file, bytes, ::write) && ::fsync(file.number()) == 0 && file.close() &&
+      move(temporary, path)) {
+    return true;
+  }
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+bool ensureDirectory(const Path& path) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path, ignored);
+  return std::filesystem::is_directory(path, ignored);
+}
+
+bool move(const Path& from, const Path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool remove(const Path& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  return !error;
+}
+
+}  // namespace talov7::files

@@ -1,0 +1,11 @@
+#pragma once
+
+/// Marks a function of pixel loops: it is compiled for several vector widths, and the widest that the
+/// processor has is chosen when the library loads. What it calls must be inline to share the gain.
+/// ARM64 always has its vectors, and the sanitisers are not running yet when the choice is made.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define TALOV7_VECTORISED [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"), gnu::flatten]]
+#else
+#define TALOV7_VECTORISED
+#endif

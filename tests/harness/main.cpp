@@ -1,0 +1,36 @@
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "harness/harness.hpp"
+#include "talov7/platform/sandbox.hpp"
+
+// Queues outlive main(); without this ThreadSanitizer would pause a second for them after every test.
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_options() {
+  return "halt_on_error=1:atexit_sleep_ms=0:second_deadlock_stack=1";
+}
+
+extern "C" [[gnu::visibility("default")]] const char* __ubsan_default_options() {
+  return "print_stacktrace=1";
+}
+
+int main(int argc, char** argv) {
+  using namespace talov7;
+
+  std::string folder = std::filesystem::temp_directory_path() / "talov7-test-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    std::perror("cannot make the test's folder");
+    return EXIT_FAILURE;
+  }
+  for (const char* variable : {"HOME", "TMPDIR"}) setenv(variable, folder.c_str(), 1);
+  for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) unsetenv(variable);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  sandbox::setRoot(Path(folder) / "sandbox");
+  test::resetConsole();
+
+  testing::InitGoogleMock(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  files::remove(folder);
+  return result;
+}
