@@ -1,0 +1,71 @@
+#include "harness/file_fault.hpp"
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstddef>
+
+namespace talov7::test {
+namespace {
+
+/// Steps up to and including the failing one. Relaxed, so that it hides no race from ThreadSanitizer.
+std::atomic<int> stepsLeft = 0;
+
+bool stepFails() {
+  int left = stepsLeft.load(std::memory_order_relaxed);
+  while (left > 0 && !stepsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+  }
+  if (left != 1) return false;
+  errno = EIO;
+  return true;
+}
+
+}  // namespace
+
+FileFault::FileFault(int step) {
+  stepsLeft = step;
+}
+
+FileFault::~FileFault() {
+  stepsLeft = 0;
+}
+
+bool FileFault::struck() const {
+  return stepsLeft == 0;
+}
+
+// The linker sends the test program's calls here (--wrap), which leaves the sanitisers' own hooks in place.
+extern "C" {
+
+int __real_open(const char* path, int flags, ...);
+ssize_t __real_write(int file, const void* bytes, std::size_t count);
+int __real_fsync(int file);
+int __real_rename(const char* from, const char* to);
+
+int __wrap_open(const char* path, int flags, ...) {
+  if ((flags & O_CREAT) == 0) return __real_open(path, flags);
+  std::va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = va_arg(arguments, mode_t);
+  va_end(arguments);
+  return stepFails() ? -1 : __real_open(path, flags, mode);
+}
+
+ssize_t __wrap_write(int file, const void* bytes, std::size_t count) {
+  return stepFails() ? -1 : __real_write(file, bytes, count);
+}
+
+int __wrap_fsync(int file) {
+  return stepFails() ? -1 : __real_fsync(file);
+}
+
+int __wrap_rename(const char* from, const char* to) {
+  return stepFails() ? -1 : __real_rename(from, to);
+}
+
+}  // extern "C"
+
+}  // namespace talov7::test

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace talov7::test {
+
+/// Makes one file step of the SDK fail, as a full or broken disk would. The steps are creating a file,
+/// writing, flushing and renaming, counted from 1 on all threads while this object lives; what other
+/// libraries do with their files is not counted. One at a time. To fail each step in turn:
+///
+///     for (int step = 1;; ++step) {
+///       const FileFault fault(step);
+///       const bool saved = save();
+///       if (!fault.struck()) break;
+///       EXPECT_FALSE(saved);
+///     }
+class FileFault {
+ public:
+  explicit FileFault(int step);
+  FileFault(const FileFault&) = delete;
+  FileFault& operator=(const FileFault&) = delete;
+  ~FileFault();
+
+  /// Whether the step has been reached. All later steps succeed.
+  bool struck() const;
+};
+
+}  // namespace talov7::test
