@@ -1,0 +1,75 @@
+#include "isp/core/hand_over.hpp"
+
+#include <utility>
+
+#include "isp/core/state_lock.hpp"
+#include "talov7/platform/console.hpp"
+
+namespace talov7::isp {
+
+void CalibrationHandOver::park(const CalibrationFlag& flag, const char* line) {
+  const StateLock lock;
+  // Only a session will ever let the frame go on.
+  if (flag == 0 || phase_ != Phase::taking) return;
+  parked_ = true;
+  image_sem_gcd.signal();
+  if (line != nullptr) console::log("%s", line);
+  const StateUnlock unlock;
+  calibration_sem_gcd.wait();
+}
+
+CalibrationHandOver::Ticket CalibrationHandOver::ticket() const {
+  const StateLock lock;
+  return ticket_;
+}
+
+bool CalibrationHandOver::isValid(Ticket drawn) const {
+  return drawn == ticket();
+}
+
+void CalibrationHandOver::abortSession() {
+  const StateLock lock;
+  if (phase_ != Phase::taking) return;
+  phase_ = Phase::aborted;
+  image_sem_gcd.signal();
+}
+
+void CalibrationHandOver::abortAll() {
+  const StateLock lock;
+  ++ticket_;
+  abortSession();
+}
+
+CalibrationHandOver::Session::Session(CalibrationHandOver& handOver, CalibrationFlag& flag)
+    : handOver_(handOver), flag_(flag) {
+  const StateLock lock;
+  handOver_.phase_ = Phase::taking;
+  flag_ = 1;
+}
+
+CalibrationHandOver::Session::~Session() {
+  const StateLock lock;
+  flag_ = 0;
+  handOver_.phase_ = Phase::idle;
+  releaseFrame();
+}
+
+bool CalibrationHandOver::Session::nextFrame() {
+  const StateLock lock;
+  if (std::exchange(holdsFrame_, false)) releaseFrame();
+  while (handOver_.phase_ == Phase::taking && !holdsFrame_) {
+    {
+      const StateUnlock unlock;
+      handOver_.image_sem_gcd.wait();
+    }
+    // The signal may be one that an aborted session left behind.
+    holdsFrame_ = handOver_.parked_;
+  }
+  return handOver_.phase_ == Phase::taking;
+}
+
+void CalibrationHandOver::Session::releaseFrame() {
+  if (std::exchange(handOver_.parked_, false)) handOver_.calibration_sem_gcd.signal();
+}
+
+}  // namespace talov7::isp

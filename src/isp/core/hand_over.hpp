@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+#include "talov7/isp/core/records.hpp"
+#include "talov7/platform/queue.hpp"
+
+namespace talov7::isp {
+
+/// Where a calibration meets the frames. The calibration raises its flag; the stage that hosts the flag parks
+/// each frame; the calibration takes one step on it and lets it go on.
+///
+/// While a frame is parked the ISP queue stands still, so no buffer or table changes under the step. Neither
+/// side holds the `StateLock` while it waits.
+class CalibrationHandOver {
+ public:
+  /// The stage's side: when the flag is up, prints `line`, if any, and parks until the step is done.
+  void offer(const CalibrationFlag& flag, const char* line = nullptr) {
+    if (flag != 0) park(flag, line);
+  }
+
+  /// Drawn when a calibration is requested, so that an abort also reaches those that have not started.
+  using Ticket = std::uint64_t;
+  Ticket ticket() const;
+  bool isValid(Ticket ticket) const;
+
+  /// Ends the wait of the session in progress, if there is one.
+  void abortSession();
+
+  /// The same, and voids every ticket drawn so far.
+  void abortAll();
+
+  /// The calibration's side: its flag is up for as long as it lives. One at a time.
+  class Session {
+   public:
+    Session(CalibrationHandOver& handOver, CalibrationFlag& flag);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    /// Lowers the flag and lets the last frame go on.
+    ~Session();
+
+    /// Lets the frame in hand go on and waits for the next. False after an abort: the ISP may be gone then.
+    [[nodiscard]] bool nextFrame();
+
+   private:
+    void releaseFrame();
+
+    CalibrationHandOver& handOver_;
+    CalibrationFlag& flag_;
+    bool holdsFrame_ = false;
+  };
+
+ private:
+  enum class Phase { idle, taking, aborted };
+
+  void park(const CalibrationFlag& flag, const char* line);
+
+  Semaphore image_sem_gcd;        ///< A frame is parked, or the session was aborted.
+  Semaphore calibration_sem_gcd;  ///< The parked frame may go on.
+
+  // Guarded by the `StateLock`.
+  Phase phase_ = Phase::idle;
+  bool parked_ = false;
+  Ticket ticket_ = 0;
+};
+
+}  // namespace talov7::isp

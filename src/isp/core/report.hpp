@@ -1,0 +1,38 @@
+#pragma once
+
+// The lines that the modules print through the hooks.
+
+#include "talov7/isp/core/diagnostics.hpp"
+
+namespace talov7::isp {
+
+/// The place that a line names: by default that of the caller.
+struct Where {
+  explicit constexpr Where(const char* step = __builtin_FUNCTION(), const char* source = __builtin_FILE(),
+                           int number = __builtin_LINE())
+      : function(step), file(source), line(number) {}
+
+  const char* function;
+  const char* file;
+  int line;
+};
+
+/// A `printf` format without the line end, and its place. `{"text", "step"}` names another function than the
+/// caller's.
+struct Message {
+  constexpr Message(const char* text, const char* step = __builtin_FUNCTION(),
+                    const char* source = __builtin_FILE(), int number = __builtin_LINE())
+      : format(text), where(step, source, number) {}
+  constexpr Message(const char* text, Where place) : format(text), where(place) {}
+
+  const char* format;
+  Where where;
+};
+
+/// Prints an error line and gives -1.
+int fail(Message message, ...);
+
+/// Prints a debug line whatever the log flags say; `Module::debug` heeds them.
+void printDebug(Message message, ...);
+
+}  // namespace talov7::isp

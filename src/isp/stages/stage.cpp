@@ -1,0 +1,84 @@
+#include "isp/stages/stage.hpp"
+
+#include <cinttypes>
+#include <tuple>
+
+#include "platform/text.hpp"
+#include "talov7/platform/console.hpp"
+#include "talov7/platform/files.hpp"
+
+namespace talov7::isp {
+
+StageTimer::StageTimer(const char* label) : label_(label) {
+  if (console::enabled()) start_ = Clock::now();
+}
+
+StageTimer::~StageTimer() {
+  if (start_) console::log("ISP(%s)seconds: %fs", label_, toSeconds(Clock::now() - *start_));
+}
+
+TQISPPipline::~TQISPPipline() {
+  console::log("dealloc = <%s: %p>", className_, static_cast<void*>(this));
+}
+
+int TQISPPipline::run() {
+  if (previousType_ == kBypass) return handOn(bypassBuffer());
+  const Outcome outcome = work();
+  if (outcome == Outcome::failed) return kModuleFailed;
+  return handOn(outcome == Outcome::produced ? output_ : input_);
+}
+
+int TQISPPipline::handOn(Y14* buffer) {
+  if (next_ == nullptr) return kChainEnded;
+  if (buffer != nullptr) next_->input_ = buffer;
+  return next_->run();
+}
+
+TQISPPipline::Outcome TQISPPipline::runModule(isp_module_handle_t& handle, const ModuleStep& step,
+                                              const std::function<int()>& process) {
+  if (!isSetUp(handle)) {
+    process();  // For the module's own error line.
+    return Outcome::failed;
+  }
+  if (step.takesInput) {
+    if (input_ == nullptr || handle.input_data == nullptr) return Outcome::failed;
+    copySamples(input_, handle.input_data, imageSamples());
+  }
+
+  const bool printsSamples = step.handleName != nullptr && console::enabled();
+  if (printsSamples) console::log("%s.input_data=%d", step.handleName, probe(imageAt(handle.input_data)));
+  int result = kOk;
+  {
+    const StageTimer timer(step.label);
+    result = process();
+  }
+  if (printsSamples) console::log("%s.output_data=%d", step.handleName, probe(imageAt(handle.output_data)));
+  dump(step.dump, handle.input_data, handle.output_data);
+  if (result != kOk) return Outcome::failed;
+
+  if (handle.output_data == nullptr) return Outcome::passed;
+  if (step.copiesBack && handle.input_data != nullptr) {
+    copySamples(handle.output_data, handle.input_data, imageSamples());
+  }
+  return produced(handle.output_data);
+}
+
+void TQISPPipline::dump(TQISPFetchAlgorithmType bit, const char* name, const void* image) const {
+  if (isFetching(bit))
+    saveBufferToFileWithName(formatText("%s_%" PRIu64 ".bin", name, context_.fetchCount), image);
+}
+
+void TQISPPipline::dump(Dump files, const void* input, const void* output) const {
+  if (!isFetching(files.bit)) return;
+  dump(files.bit, formatText("%s_input", files.prefix).c_str(), input);
+  dump(files.bit, formatText("%s_output", files.prefix).c_str(), output);
+}
+
+void TQISPPipline::saveBufferToFileWithName(const std::string& name, const void* bufferData) const {
+  const std::optional<Path> folder = ISPCalFetchDataBoxDir(context_.configer.gainHigh);
+  if (!folder || bufferData == nullptr) return;
+  const std::span bytes(static_cast<const std::uint8_t*>(bufferData), imageSamples() * sizeof(Y14));
+  std::ignore = files::replace(*folder / name, bytes);
+}
+
+}  // namespace talov7::isp

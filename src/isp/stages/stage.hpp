@@ -1,0 +1,146 @@
+#pragma once
+
+// What all stages have in common, written once. See docs/isp_modules.md.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "isp/core/hand_over.hpp"
+#include "isp/core/registry.hpp"
+#include "isp/core/samples.hpp"
+#include "talov7/isp/isp_client.hpp"
+#include "talov7/platform/clock.hpp"
+#include "talov7/platform/console.hpp"
+
+namespace talov7::isp {
+
+/// All that the stages know of the client. It outlives them, and the `StateLock` guards it.
+struct StageContext {
+  TQISPClientConfiger configer;
+  float zoomRate = 1;
+  std::uint64_t ddeLevel = 0;
+
+  /// The stages that dump their buffers in this frame, and the number that the files get.
+  std::uint64_t fetchAlgorithmType = 0;
+  std::uint64_t fetchCount = 0;
+
+  CalibrationHandOver handOver;
+
+  /// The offset-code stage's flag. It lives here because a calibration may outlast the stage.
+  CalibrationFlag ooc_calibrating = 0;
+};
+
+/// Prints "ISP(<label>)seconds: …s" when it ends. With a silenced console it does not even read the clock.
+class StageTimer {
+ public:
+  explicit StageTimer(const char* label);
+  StageTimer(const StageTimer&) = delete;
+  StageTimer& operator=(const StageTimer&) = delete;
+  ~StageTimer();
+
+ private:
+  const char* label_;
+  std::optional<Clock::TimePoint> start_;
+};
+
+/// One link of a chain. A stage is made, run and dropped on the ISP queue under the `StateLock`. It sets its
+/// modules up in its constructor and does its part of a frame in `work`.
+class TQISPPipline {
+ public:
+  /// The results of `run`.
+  static constexpr int kChainEnded = 1;
+  static constexpr int kModuleFailed = 2;
+
+  /// The values of `previousExcuteType`.
+  static constexpr std::uint64_t kRun = 0;
+  static constexpr std::uint64_t kBypass = 1;
+
+  TQISPPipline(const TQISPPipline&) = delete;
+  TQISPPipline& operator=(const TQISPPipline&) = delete;
+  virtual ~TQISPPipline();
+
+  /// Runs this stage and the rest of its chain.
+  int run();
+
+  /// The links own nothing.
+  TQISPPipline* nextObject() const { return next_; }
+  void setNextObject(TQISPPipline* stage) { next_ = stage; }
+  TQISPPipline* previousObject() const { return previous_; }
+  void setPreviousObject(TQISPPipline* stage) { previous_ = stage; }
+
+  std::uint64_t previousExcuteType() const { return previousType_; }
+  void setPreviousExcuteType(std::uint64_t type) { previousType_ = type; }
+
+  /// What the previous stage handed over.
+  Y14* inputBuffer() const { return input_; }
+  void setInputBuffer(Y14* buffer) { input_ = buffer; }
+
+  /// What this stage last produced; null until then.
+  Y14* outputBuffer() const { return output_; }
+  void setOutputBuffer(Y14* buffer) { output_ = buffer; }
+
+  /// Writes an image to a file of the debug folder, if it can.
+  void saveBufferToFileWithName(const std::string& name, const void* bufferData) const;
+
+ protected:
+  /// How a stage's work on a frame ended: `produced(buffer)`, `Outcome::passed` or `Outcome::failed`.
+  enum class Outcome {
+    produced,  ///< The output buffer goes to the next stage.
+    passed,    ///< The input buffer goes to the next stage.
+    failed,    ///< The chain ends here.
+  };
+
+  /// The files of a debug data fetch: "<prefix>_input_<n>.bin" and "<prefix>_output_<n>.bin".
+  struct Dump {
+    TQISPFetchAlgorithmType bit{};
+    const char* prefix = nullptr;
+  };
+
+  /// How `runModule` treats a module.
+  struct ModuleStep {
+    const char* label;                 ///< Of the timing line.
+    const char* handleName = nullptr;  ///< As in "bc_handle.input_data=…"; null for no such lines.
+    Dump dump = {};
+    bool takesInput = false;  ///< First copy the stage's input buffer to the module's input.
+    bool copiesBack = true;   ///< Last copy the module's output to its input, where the next module looks.
+  };
+
+  TQISPPipline(StageContext& context, const char* className) : context_(context), className_(className) {}
+
+  virtual Outcome work() = 0;
+
+  /// What the next stage gets while this one is bypassed. Null leaves its input as it is.
+  virtual Y14* bypassBuffer() const { return input_; }
+
+  StageContext& context() const { return context_; }
+
+  Outcome produced(Y14* buffer) {
+    output_ = buffer;
+    return Outcome::produced;
+  }
+
+  /// The whole work of an ordinary stage: runs `process` between the sample lines, under the timer, dumps the
+  /// buffers and produces the module's output. It fails when `process` does or the module is not set up.
+  Outcome runModule(isp_module_handle_t& handle, const ModuleStep& step, const std::function<int()>& process);
+
+  bool isFetching(TQISPFetchAlgorithmType bit) const { return (context_.fetchAlgorithmType & bit) != 0; }
+
+  /// While the bit is set, writes an image as "<name>_<n>.bin", or a pair of them.
+  void dump(TQISPFetchAlgorithmType bit, const char* name, const void* image) const;
+  void dump(Dump files, const void* input, const void* output) const;
+
+ private:
+  int handOn(Y14* buffer);
+
+  StageContext& context_;
+  const char* className_;
+  TQISPPipline* next_ = nullptr;
+  TQISPPipline* previous_ = nullptr;
+  Y14* input_ = nullptr;
+  Y14* output_ = nullptr;
+  std::uint64_t previousType_ = kRun;
+};
+
+}  // namespace talov7::isp

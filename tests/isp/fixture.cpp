@@ -1,0 +1,98 @@
+#include "isp/fixture.hpp"
+
+#include <algorithm>
+
+#include "isp/core/state_lock.hpp"
+#include "talov7/platform/bundle.hpp"
+
+namespace talov7::test {
+
+IspTest::IspTest() {
+  const Path folder = scratchDirectory();
+  context.configer = {.gainHigh = true,
+                      .nuc_t_path = folder / "nuc_t.bin",
+                      .bt_path = folder / "bt.bin",
+                      .kt_path = folder / "kt.bin",
+                      .k_path = folder / "k.bin",
+                      .cover_d_path = folder / "cover.bin",
+                      .dp_table_path = folder / "dp.bin",
+                      .tau_path = folder / "tau.bin",
+                      .json_path = folder / "isp.json",
+                      .second_cor_version2_tau_path = folder / "second_tau.bin",
+                      .tempparam_path = folder / "tempparam.bin",
+                      .gamma_path = folder / "gamma.bin"};
+}
+
+IspTest::~IspTest() {
+  isp::destroy_common_handle();
+  isp::destroy_data();
+}
+
+void IspTest::setUpRecords(int width, int height, std::string_view json) {
+  TQISPClientConfiger& configer = context.configer;
+  const bool frameIsImage =
+      configer.frameWidth == configer.cropColSize && configer.frameHeight == configer.cropRowSize;
+  configer.cropColSize = width;
+  configer.cropRowSize = height;
+  if (frameIsImage) {
+    configer.frameWidth = width;
+    configer.frameHeight = height;
+  }
+  writeFile(configer.json_path, json);
+  ASSERT_TRUE(isp::buildRecords(configer));
+}
+
+std::string IspTest::shippedJson(bool gainHigh) {
+  const Path file = bundle::path().value() / "json" / (gainHigh ? "isp_H.json" : "isp_L.json");
+  return std::string(files::read(file).value().text());
+}
+
+Samples IspTest::imageIn(const std::uint16_t* buffer) {
+  const std::span image = isp::imageAt(buffer);
+  return {image.begin(), image.end()};
+}
+
+void IspTest::fill(std::uint16_t* buffer, const Samples& samples) {
+  std::copy(samples.begin(), samples.end(), buffer);
+}
+
+int IspTest::run(isp::TQISPPipline& stage, std::uint16_t* input) {
+  const isp::StateLock lock;
+  if (input != nullptr) stage.setInputBuffer(input);
+  stage.setNextObject(&end);
+  return stage.run();
+}
+
+int IspTest::runWithCalibration(isp::TQISPPipline& stage, isp::CalibrationFlag& flag,
+                                const std::function<void()>& step, std::uint16_t* input) {
+  int result = 0;
+  Group frame;
+  {
+    isp::CalibrationHandOver::Session session(context.handOver, flag);
+    frame.async(Queue::global(), [&] {
+      result = run(stage, input);
+      context.handOver.abortSession();
+    });
+    if (session.nextFrame()) {
+      step();
+    } else {
+      ADD_FAILURE() << "the stage did not offer its frame";
+    }
+  }
+  frame.wait();
+  return result;
+}
+
+Samples IspTest::dumped(const std::string& name) const {
+  const Data content =
+      files::read(ISPCalFetchDataBoxDir(context.configer.gainHigh).value() / name).value_or(Data());
+  return {content.samples().begin(), content.samples().end()};
+}
+
+Samples ramp(std::size_t count, int first, int step) {
+  Samples samples(count);
+  for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::uint16_t>(first + step * i);
+  return samples;
+}
+
+}  // namespace talov7::test
