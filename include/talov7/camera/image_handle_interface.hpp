@@ -1,0 +1,40 @@
+#pragma once
+
+#include "talov7/platform/data.hpp"
+#include "talov7/platform/image.hpp"
+
+#pragma GCC visibility push(default)
+namespace talov7 {
+
+/// What an observer of the camera or of the client can hear; it overrides the messages that it wants.
+/// The first five come from the camera facade, in order, on its observer queue.
+class TQISPImageHandleInterface {
+ public:
+  virtual ~TQISPImageHandleInterface() = default;
+
+  /// The camera was plugged in. No session is open yet.
+  virtual void didReceiveConnectNotification() {}
+
+  /// The camera was unplugged. Stream and session have ended.
+  virtual void didReceiveDisconnectNotification() {}
+
+  /// The app was hidden, or is shown again. The stream has been stopped, or restarted, by then.
+  virtual void didEnterBackgroundNotification() {}
+  virtual void didEnterForegroundNotification() {}
+
+  /// One raw frame as the camera sent it: normally 260 × 204 samples of 16 bits, row after row.
+  virtual void didReceivedImageData(const Data& /*imageData*/) {}
+
+  /// One processed frame, from the client on its ISP thread: the display image, the first 256 × 192 samples
+  /// of the raw frame, the unrotated temperature map (1/16 K), and the image samples and the temperature
+  /// map rotated and mirrored like the display image.
+  virtual void didReceivedSolvedImage(const Image& /*image*/, const Data& /*originalIRData*/,
+                                      const Data& /*originalTempData*/, const Data& /*solvedIRData*/,
+                                      const Data& /*solvedTempData*/) {}
+
+  /// Burn protection has closed the shutter. From the client, on its ISP thread.
+  virtual void didFireProtectOpend() {}
+};
+
+}  // namespace talov7
+#pragma GCC visibility pop
