@@ -26,7 +26,7 @@ Function findAccess(const Module& module, std::uint32_t version, Module::ParamTa
   for (const Param& param : tables.begin()[version]) {
     if (param.id == id && param.access.*direction != nullptr) return param.access.*direction;
   }
-  fail({"param_id is not valid", where});
+  fail({module.paramWithBadId, where});
   return nullptr;
 }
 

@@ -54,6 +54,7 @@ struct Module {
   const char* destroyWithoutHandle = "handle is NULL";
   const char* paramWithoutHandle = "handle is NULL";
   const char* paramWithBadVersion = "version is not valid";  ///< Null: every version uses the first table.
+  const char* paramWithBadId = "param_id is not valid";
   const char* processWithoutHandle = "handle is NULL";
   Refusal processWithoutCommon = {processWithoutHandle, kFailed};
   Refusal processWithBadVersion = {"version is invalid", kFailed};

@@ -116,6 +116,12 @@ class TQISPPipline {
 
   StageContext& context() const { return context_; }
 
+  /// Whether there is an input, and frame buffers of the size that the stage made its own for.
+  bool hasFrameOf(ImageSize size) const {
+    return input_ != nullptr && image_frame1 != nullptr && image_frame2 != nullptr &&
+           size.width == common_handle.width && size.height == common_handle.height;
+  }
+
   Outcome produced(Y14* buffer) {
     output_ = buffer;
     return Outcome::produced;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "isp/kernels/padded_row.hpp"
+#include "talov7/isp/core/records.hpp"
+
+namespace talov7::isp {
+
+/// What tunes `snr3`. With any of them at 0 the frame passes unchanged.
+struct Snr3Params {
+  float sigma;    ///< The noise that is expected: its standard deviation in counts.
+  float sigma_s;  ///< The spread of the spatial weights in pixels.
+  float
+      gamma_r;  ///< How many `sigma` a neighbour must differ by to lie beyond an edge and count for nothing.
+  float gamma_f;  ///< How much of the smoothing is applied, from 0 to 1.
+};
+
+/// Gaussian weights of the offsets −4 to 3 in both directions: (dx, dy) is entry 8 × (dy + 4) + (dx + 4).
+using SpatialWeights = std::array<float, 64>;
+
+SpatialWeights spatialWeights(float sigma_s);
+
+/// Working memory of `snr3` for one frame size. False when there was none.
+struct Snr3Scratch {
+  explicit Snr3Scratch(ImageSize size);
+
+  explicit operator bool() const { return input && smoothedRows; }
+
+  PaddedRow<float> input;
+  Buffer<float> smoothedRows;  ///< The latest rows of the first pass, as a ring.
+};
+
+/// Edge-preserving smoothing: a 7 × 7 bilateral filter, run along the rows and then along the columns. The
+/// offset −4 has no opposite in the table and would shift gradients, so it is left out. `out` may be `in`.
+void snr3(std::span<const Y14> in, std::span<Y14> out, const SpatialWeights& weights, ImageSize size,
+          Snr3Params params, Snr3Scratch& scratch);
+
+}  // namespace talov7::isp

@@ -1,0 +1,78 @@
+#pragma once
+
+// Stripe correction. A line (a row or a column) that stands out from the lines beside it by much the same
+// amount all along is a stripe of the sensor; large differences are the scene's own edges and do not count.
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "isp/kernels/exact_mean.hpp"
+#include "isp/kernels/padded_row.hpp"
+#include "talov7/isp/core/records.hpp"
+
+namespace talov7::isp {
+
+/// The lines that get one offset each.
+enum class Axis { rows, columns };
+
+constexpr std::size_t lineCount(Axis axis, ImageSize size) {
+  return axis == Axis::rows ? size.height : size.width;
+}
+
+constexpr std::size_t lineLength(Axis axis, ImageSize size) {
+  return axis == Axis::rows ? size.width : size.height;
+}
+
+/// The mean of a pixel's neighbours minus the pixel, from the sum of a window that holds both.
+inline std::int16_t stripeDifference(std::uint32_t windowSum, Y14 pixel, ExactMean neighbourMean) {
+  return static_cast<std::int16_t>(neighbourMean(windowSum - pixel) - pixel);
+}
+
+/// Which differences count towards a line's offset, and how many it takes.
+struct StripeLimits {
+  std::uint16_t threshold_diff;
+  std::uint16_t threshold_num;
+
+  bool admits(std::int16_t difference) const { return std::abs(difference) <= threshold_diff; }
+
+  /// The offset of a line whose `count` admitted differences add up to `sum`.
+  std::int16_t offset(std::int32_t sum, std::int32_t count) const {
+    return static_cast<std::int16_t>(count == 0 || count < threshold_num ? 0 : sum / count);
+  }
+};
+
+/// Working memory of the functions below, for one frame size. False when there was none.
+struct StripeScratch {
+  explicit StripeScratch(ImageSize size)
+      : paddedRow(size.width, size.width), window(size.width), sums(size.width), counts(size.width) {}
+
+  explicit operator bool() const { return paddedRow && window && sums && counts; }
+
+  PaddedRow<std::uint32_t> paddedRow;
+  Buffer<std::uint32_t> window;
+  Buffer<std::int32_t> sums;
+  Buffer<std::int32_t> counts;
+};
+
+/// For every pixel: the truncated mean of the up to `reach` pixels above and below it, minus the pixel.
+void hbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size, int reach,
+              StripeScratch& scratch);
+
+/// For every pixel: the truncated mean of the up to `reach` pixels left and right of it, minus the pixel.
+void vbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size, int reach,
+              StripeScratch& scratch);
+
+/// The offset of every line, from the differences of its pixels.
+void stripeOffsets(Axis axis, std::span<const std::int16_t> differences, std::span<std::int16_t> offsets,
+                   ImageSize size, StripeLimits limits, StripeScratch& scratch);
+
+/// Adds each row's offset to its pixels. The sums wrap. `out` may be `in`.
+void hbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets, std::span<Y14> out,
+             ImageSize size);
+
+/// Adds each column's offset to its pixels. The sums wrap. `out` may be `in`.
+void vbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets, std::span<Y14> out,
+             ImageSize size);
+
+}  // namespace talov7::isp
