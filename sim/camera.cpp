@@ -85,6 +85,8 @@ struct Camera::State : std::enable_shared_from_this<State> {
   void update(Work work) {
     std::unique_lock lock(mutex);
     const bool wasFull = faults.outputFull;
+    // Callbacks that the work drops must not be destroyed under the mutex: they may own the session.
+    const auto formerListener = events;
     work();
     pace();
     const auto listener = events;

@@ -107,9 +107,9 @@ void glow(Scene& scene, float centerX, float centerY, float radiusX, float radiu
 
 void paintWall(Scene& scene) {
   // Warm air gathers under the ceiling.
-  forEachPixel(kWholeImage, [&](int x, int y) { scene.row(y)[x].celsius = 23 - 0.018F * y + 0.003F * x; });
+  forEachPixel(kWholeImage, [&](int x, int y) { scene.row(y)[x].celsius = 23 - 0.018F * y; });
   glow(scene, 50, 45, 85, 80, -3.5F);
-  glow(scene, 50, 122, 72, 48, 9);
+  glow(scene, 36, 120, 58, 48, 7);
   glow(scene, 218, 108, 62, 72, 6);
   paint(scene, box(130, 16, 176, 50, 1), flat(24));
   paint(scene, box(133, 19, 173, 47), flat(kPictureCelsius));
@@ -125,10 +125,10 @@ void paintWindow(Scene& scene) {
 }
 
 void paintRadiator(Scene& scene) {
-  paint(scene, limb({-4, 107, 1.8F}, {82, 107, 1.8F}), rounded(48, 40, 2));
-  paint(scene, limb({-4, 135, 1.8F}, {82, 135, 1.8F}), rounded(34, 30, 2));
-  for (int rib = 0; rib < 9; ++rib) {
-    const float x = 18 + 8.0F * rib;
+  paint(scene, limb({-4, 107, 1.8F}, {60, 107, 1.8F}), rounded(48, 40, 2));
+  paint(scene, limb({-4, 135, 1.8F}, {60, 135, 1.8F}), rounded(34, 30, 2));
+  for (int rib = 0; rib < 7; ++rib) {
+    const float x = 12 + 8.0F * rib;
     // The water comes in at the top left and cools on its way.
     paint(scene, limb({x, 103, 2.9F}, {x, 139, 2.9F}), [](float column, float row, float distance) {
       return 48 - 0.04F * column - 0.3F * (row - 103) - 4 * rim(distance, 3);
@@ -147,20 +147,20 @@ void paintTable(Scene& scene) {
   paint(scene,
         {boundsOf(10, 164, 54, 186),
          [](float x, float y) { return 5 * length((x - 32) / 15, (y - 175) / 5) - 5; }},
-        rounded(25, 28, 3));
+        rounded(20.5F, 24, 4));
 }
 
 void paintSteam(Scene& scene, float x, float y, float kelvin) {
   for (int puff = 0; puff < 16; ++puff) {
     const float height = 2.5F * puff;
-    const float sway = (1 + 0.12F * height) * std::sin(0.2F * height + x);
+    const float sway = (1 + 0.12F * height) * std::sin(0.2F * height);
     glow(scene, x + sway, y - height, 4 + 0.12F * height, 7, kelvin * (1 - puff / 16.0F));
   }
 }
 
 void paintMug(Scene& scene) {
   paintSteam(scene, 151, 134, 3);
-  paintSteam(scene, 160, 134, 2.4F);
+  paintSteam(scene, 161, 135, 2.4F);
   paint(scene, outline(box(164, 147, 178, 165, 7), 4),
         [](float x, float, float) { return 48 - 1.4F * (x - 169); });
   paint(scene, box(142, 138, 170, 174, 5), [](float, float y, float distance) {
