@@ -11,6 +11,7 @@
 #include "talov7/platform/notifications.hpp"
 #include "talov7/platform/user_defaults.hpp"
 #include "talov7/support/device.hpp"
+#include "talov7/support/drawing.hpp"
 
 namespace talov7 {
 namespace {
@@ -160,6 +161,18 @@ KWThemeMode KWAssertsUtil::themeMode() {
 void KWAssertsUtil::setThemeMode(KWThemeMode mode) {
   user_defaults::set(kThemeModeKey, static_cast<std::int64_t>(mode));
   app::setInterfaceStyleOverride(sameLook<InterfaceStyle>(mode));
+}
+
+ui::Color KWAssertsUtil::darkBgColor() {
+  return colorWithHexString("#1A1A1A");
+}
+
+ui::Color KWAssertsUtil::lightBgColor() {
+  return ui::colors::white;
+}
+
+ui::Color KWAssertsUtil::isotherSelectTextColor() {
+  return colorWithHexString("#009CF6");
 }
 
 std::string KWAssertsUtil::contactusURLString() {

@@ -1,9 +1,16 @@
 #include "talov7/support/device.hpp"
 
+#include <numbers>
+
 #include "support/model_names.hpp"
+#include "talov7/view/view.hpp"
 
 namespace talov7 {
 namespace {
+
+constexpr double kHalfTurn = std::numbers::pi;
+constexpr double kQuarterTurn = kHalfTurn / 2;
+constexpr std::chrono::milliseconds kTurnDuration{300};
 
 std::atomic<KWDevice*> tracker = nullptr;
 std::atomic<bool> keepsScreenAwake = false;
@@ -15,6 +22,17 @@ void keepScreenAwake(bool awake) {
 
 void guardIdleTimer(const std::any& /*info*/) {
   if (keepsScreenAwake && !app::idleTimerDisabled()) app::setIdleTimerDisabled(true);
+}
+
+void turn(ui::View& view, double angle, bool animated) {
+  const Task change = [&] { view.setTransform(ui::Transform::rotation(angle)); };
+  animated ? ui::animate(kTurnDuration, change) : change();
+}
+
+/// 0 for any other orientation.
+double landscapeAngle(DeviceOrientation orientation) {
+  if (orientation == DeviceOrientation::landscapeLeft) return kQuarterTurn;
+  return orientation == DeviceOrientation::landscapeRight ? -kQuarterTurn : 0;
 }
 
 }  // namespace
@@ -59,6 +77,26 @@ KWDevice& KWDevice::enableRotation() {
 DeviceOrientation KWDevice::kwOrientation() {
   const KWDevice* instance = tracker;
   return instance != nullptr ? instance->deviceOrientation() : DeviceOrientation::unknown;
+}
+
+void KWDevice::rotateViewToPortraitOrientation(ui::View& view, bool animated) {
+  const DeviceOrientation orientation = kwOrientation();
+  if (orientation == DeviceOrientation::portrait) turn(view, 0, animated);
+  if (orientation == DeviceOrientation::portraitUpsideDown) turn(view, kHalfTurn, animated);
+}
+
+void KWDevice::rotateViewToAllOrientation(ui::View& view, bool animated) {
+  const DeviceOrientation orientation = kwOrientation();
+  const double angle = landscapeAngle(orientation);
+  turn(view, angle != 0 || orientation == DeviceOrientation::portrait ? angle : kHalfTurn, animated);
+}
+
+void KWDevice::rotateViewToButUpsidedownOrientation(ui::View& view, bool animated) {
+  const KWDevice* instance = tracker;
+  const bool wasUpright =
+      instance != nullptr && instance->currentPortraitDeviceOrientation() == DeviceOrientation::portrait;
+  const double angle = landscapeAngle(kwOrientation());
+  turn(view, wasUpright ? angle : -angle, animated);
 }
 
 void KWDevice::keepIdleTimerDisabled() {

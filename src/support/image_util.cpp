@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "talov7/support/palette.hpp"
+#include "talov7/view/view.hpp"
 
 namespace talov7 {
 namespace {
@@ -69,6 +70,21 @@ std::optional<Image> KWImageUtil::rgbaToImage(Bytes rgba, int pixelNum, int widt
 std::optional<Image> KWImageUtil::rgbaToImage(const Data& rgba, int pixelNum, int width, int height) {
   if (!holdsPicture(rgba.size() / kRgbaSize, pixelNum, width, height)) return std::nullopt;
   return Image::fromRgba(width, height, rgba.first(kRgbaSize * pixelNum));
+}
+
+std::optional<Image> KWImageUtil::convertViewToImage(ui::View& view) {
+  return convertViewToImage(view, device::screen().scale);
+}
+
+std::optional<Image> KWImageUtil::convertViewToImage(ui::View& view, double scale) {
+  view.layoutIfNeeded();
+  return ui::drawImage(view.frame().size(), scale, [&](ui::Painter& painter) { view.render(painter); });
+}
+
+std::optional<Image> KWImageUtil::scaleToSize(const Image& image, Size size) {
+  // Covering the last pixels only in part would leave a translucent seam, which a JPEG shows as dark.
+  const Rect whole{0, 0, std::ceil(size.width), std::ceil(size.height)};
+  return ui::drawImage(whole.size(), 1, [&](ui::Painter& painter) { painter.drawImage(image, whole); });
 }
 
 void KWImageUtil::pseudoTempY422ImageDataRgbData(Bytes y422, std::span<const std::uint16_t> tempData,

@@ -8,6 +8,7 @@
 #include "talov7/platform/files.hpp"
 #include "talov7/platform/image.hpp"
 #include "talov7/support/codes.hpp"
+#include "talov7/view/color.hpp"
 
 #pragma GCC visibility push(default)
 namespace talov7 {
@@ -77,6 +78,11 @@ class KWAssertsUtil {
   /// defaults and sets that override.
   static KWThemeMode themeMode();
   static void setThemeMode(KWThemeMode mode);
+
+  /// The backgrounds of the dark and the light theme, and the text colour of a selected isotherm.
+  static ui::Color darkBgColor();
+  static ui::Color lightBgColor();
+  static ui::Color isotherSelectTextColor();
 
   /// The maker's contact page in the effective language, from json/contact.json; empty without it.
   static std::string contactusURLString();

@@ -11,6 +11,10 @@
 #pragma GCC visibility push(default)
 namespace talov7 {
 
+namespace ui {
+class View;
+}
+
 /// Posted on the main thread, without info, for every report of a real orientation (portrait or
 /// landscape), once the host has called `KWDevice::enableRotation`.
 inline constexpr const char* KWDeviceOrientationDidChangeNotification =
@@ -36,6 +40,13 @@ class KWDevice {
 
   /// The last real orientation; `unknown` until `enableRotation`.
   static DeviceOrientation kwOrientation();
+
+  /// Turn the view so that it stands upright in `kwOrientation`, at once or over 0.3 s. The first follows
+  /// only the two portrait orientations. The last is for an interface that never shows upside down: it
+  /// turns for landscape only, the way that the portrait orientation seen last calls for.
+  static void rotateViewToPortraitOrientation(ui::View& view, bool animated);
+  static void rotateViewToAllOrientation(ui::View& view, bool animated);
+  static void rotateViewToButUpsidedownOrientation(ui::View& view, bool animated);
 
   /// Keeps the screen awake. After `enableRotation` this holds against other code that switches the
   /// idle timer on, until `keepIdleTimerEnabled`.

@@ -11,6 +11,10 @@
 #pragma GCC visibility push(default)
 namespace talov7 {
 
+namespace ui {
+class View;
+}
+
 /// An 8-bit grey picture, as video encoders take it.
 struct PixelBuffer {
   /// The four-character code "L008": one component of 8 bits.
@@ -42,6 +46,15 @@ class KWImageUtil {
 
   /// The same, sharing the pixels instead of copying them.
   static std::optional<Image> rgbaToImage(const Data& rgba, int pixelNum, int width, int height);
+
+  /// The view and its descendants at that many pixels per point, by default the screen's, transparent where
+  /// they draw nothing. Nothing for an empty frame. Main thread.
+  static std::optional<Image> convertViewToImage(ui::View& view);
+  static std::optional<Image> convertViewToImage(ui::View& view, double scale);
+
+  /// The whole image stretched to the size, rounded up to whole pixels, at scale 1. Nothing for an empty
+  /// size.
+  static std::optional<Image> scaleToSize(const Image& image, Size size);
 
   /// Colours the pixels whose temperature lies within `minTemp` to `maxTemp` (inclusive, in `tempUnit`)
   /// with the palette and leaves the others grey. A fractional `pixelNum` rounds up.
