@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "talov7/media/record_storage.hpp"
+#include "talov7/media/records.hpp"
+
+#pragma GCC visibility push(default)
+namespace talov7 {
+
+/// A name for hosts to announce their changes to the library under. The SDK does not post it.
+inline constexpr const char* KWPhotoLibraryDataChangedNotification = "KWPhotoLibraryDataChangedNotification";
+
+/// The media library: photos and videos in the sandbox, and their index Documents/db/photolibrary.sqlite.
+///
+/// Any thread. Every operation returns after its completion has run; that of a save or rename runs on the
+/// database queue and may be empty. A save or rename changes the row and all the files, or completes with
+/// false and changes none. A record needs a creation time and a plain file name (no slash, "." or "..").
+class KWPhotoLibraryService {
+ public:
+  using Completion = KWDefaultStorage::Completion;
+  using Record = std::variant<KWImageModel, KWVideoModel>;
+
+  /// Opens the index, creating or upgrading it as needed. When it is damaged it is left as it is: saves
+  /// and renames then fail, and lists are empty.
+  KWPhotoLibraryService();
+
+  const KWImageStorage& imageStorage() const { return imageStorage_; }
+  const KWVideoStorage& videoStorage() const { return videoStorage_; }
+
+  /// Stores the row and, when given, the encoded photo as it stands. A record with the same creation time
+  /// is replaced.
+  void saveImageModel(const KWImageModel& model, const std::optional<Data>& updateSandBoxData,
+                      const Completion& comletion) const;
+
+  /// The same, and beside the photo the record's `originalData` and a thumbnail, a third of `orgImage`'s
+  /// size.
+  void saveImageModel(const KWImageModel& model, const std::optional<Data>& updateSandBoxData,
+                      const Image& orgImage, const Completion& comletion) const;
+
+  /// Stores the row and, when given, the encoded first frame. The video itself is the host's to write.
+  void saveVideoMode(const KWVideoModel& model, const std::optional<Data>& firstFrameData,
+                     const Completion& comletion) const;
+
+  /// The same, and beside the first frame a thumbnail, a third of `orgImage`'s size.
+  void saveVideoMode(const KWVideoModel& model, const std::optional<Data>& firstFrameData,
+                     const Image& orgImage, const Completion& comletion) const;
+
+  /// Renames the record, its row and those of its files that exist, but never over another file. After a
+  /// failure the record has its old name.
+  void renameImageModel(KWImageModel& model, const std::string& rename, const Completion& comletion) const;
+  void renameVideoModel(KWVideoModel& model, const std::string& rename, const Completion& comletion) const;
+
+  /// Hand all records of their kind to the completion, on the calling thread. No image is read.
+  void getImageModels(const std::function<void(std::vector<KWImageModel>)>& completion) const;
+  void getVideoModels(const std::function<void(std::vector<KWVideoModel>)>& completion) const;
+
+  /// All photos and videos, oldest first.
+  std::vector<Record> getAllDatas() const;
+
+  /// Delete the row and the whole folder of each record's creation time.
+  void deleteImages(const std::vector<KWImageModel>& models) const;
+  void deleteVideos(const std::vector<KWVideoModel>& models) const;
+
+  /// The JPEG or PNG file with the place (degrees; north and east positive) in its EXIF GPS tags. The picture
+  /// is not encoded anew. Nothing for other bytes, or for a place that is not on the globe.
+  static std::optional<Data> setGPSInfoToImageData(const Data& imageData, double lan, double lon);
+
+  /// The file's GPS tags, among them "Latitude" and "Longitude" (degrees without a sign) with "LatitudeRef"
+  /// ("N" or "S") and "LongitudeRef" ("E" or "W"). Nothing when it has none or is no image.
+  static std::optional<Dictionary> getImageGPSInfo(const Data& imageData);
+
+ private:
+  KWImageStorage imageStorage_;
+  KWVideoStorage videoStorage_;
+};
+
+}  // namespace talov7
+#pragma GCC visibility pop

@@ -1,0 +1,209 @@
+#include "talov7/media/photo_library_service.hpp"
+
+#include <algorithm>
+
+#include "media/exif.hpp"
+#include "media/folder_edit.hpp"
+#include "talov7/log/registry.hpp"
+#include "talov7/platform/sandbox.hpp"
+#include "talov7/support/image_util.hpp"
+
+namespace talov7 {
+namespace {
+
+using Completion = KWPhotoLibraryService::Completion;
+
+constexpr double kThumbnailDivisor = 3;
+constexpr double kThumbnailQuality = 1;
+
+Path providedIndexPath() {
+  const Path folder = sandbox::documents() / "db";
+  files::ensureDirectory(folder);
+  return folder / "photolibrary.sqlite";
+}
+
+void saveRow(const KWImageStorage& storage, const KWImageModel& record, const Completion& completion) {
+  storage.saveImageModel(record, completion);
+}
+
+void saveRow(const KWVideoStorage& storage, const KWVideoModel& record, const Completion& completion) {
+  storage.saveVideoModel(record, completion);
+}
+
+/// Saves the row and lets `changeFiles` edit the record's folder: both, or neither. The files change
+/// before the commit, so that the index never lists a record whose files are still to be written.
+template <typename Storage, typename Record>
+void store(const Storage& storage, const Record& record, const std::function<bool(FolderEdit&)>& changeFiles,
+           const Completion& completion) {
+  const std::optional<Path> file = record.fullPath();
+  if (!file || !storage.queue()) {
+    if (completion) completion(false);
+    return;
+  }
+  storage.queue()->inDatabase([&](Database& database) {
+    FolderEdit edit(file->parent_path());
+    const bool stored = database.inTransaction([&](Database&, bool& rollback) {
+      saveRow(storage, record, [&](bool saved) { rollback = !saved || !changeFiles(edit); });
+    });
+    stored ? edit.keep() : edit.undo();
+    if (completion) completion(stored);
+  });
+}
+
+bool write(FolderEdit& edit, const std::string& name, const std::optional<Data>& bytes, const char* what) {
+  const bool written = bytes && edit.write(name, bytes->bytes());
+  KWLogInfo("create %s done %d", what, written);
+  return written;
+}
+
+std::optional<Data> thumbnailOf(const Image& image) {
+  const Size size = image.size();
+  const std::optional<Image> small =
+      KWImageUtil::scaleToSize(image, {size.width / kThumbnailDivisor, size.height / kThumbnailDivisor});
+  return small ? small->encodeJpeg(kThumbnailQuality) : std::nullopt;
+}
+
+std::array<std::string, 3> fileNamesOf(const KWImageModel& photo) {
+  return {photo.image_name.value_or(""), photo.thumbName(), photo.originalImageName()};
+}
+
+std::array<std::string, 3> fileNamesOf(const KWVideoModel& video) {
+  return {video.video_name.value_or(""), video.thumbName(), video.image_name()};
+}
+
+template <typename Storage, typename Record>
+void renameRecord(const Storage& storage, Record& record, std::optional<std::string> Record::*name,
+                  const std::string& newName, const char* what, const Completion& completion) {
+  Record renamed = record;
+  renamed.*name = newName;
+
+  // A record whose old name is unusable has no files, and that name must not lead to anyone else's.
+  std::vector<FolderEdit::Renaming> renamings;
+  if (record.fullPath()) {
+    const auto from = fileNamesOf(record);
+    const auto to = fileNamesOf(renamed);
+    for (std::size_t i = 0; i < from.size(); ++i) renamings.push_back({from[i], to[i]});
+  }
+  const auto moveFiles = [&](FolderEdit& edit) {
+    const bool moved = edit.rename(renamings);
+    KWLogInfo("rename %s done %d", what, moved);
+    return moved;
+  };
+  store(storage, renamed, moveFiles, [&](bool stored) {
+    if (stored) record = renamed;
+    if (completion) completion(stored);
+  });
+}
+
+template <typename Storage, typename Record>
+void deleteRecords(const Storage& storage, const std::vector<Record>& records) {
+  for (const Record& record : records) {
+    if (!record.create_time) continue;
+    // The folder goes while the queue is still held, so that it cannot take a new save with it.
+    storage.removeObjectsFrom(Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
+                              [&](bool) {
+                                if (const std::optional<Path> folder = record.fullPathDocmentPath())
+                                  files::remove(*folder);
+                              });
+  }
+}
+
+}  // namespace
+
+KWPhotoLibraryService::KWPhotoLibraryService()
+    : imageStorage_(providedIndexPath()), videoStorage_(providedIndexPath()) {}
+
+void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
+                                           const std::optional<Data>& updateSandBoxData,
+                                           const Completion& comletion) const {
+  const auto writeFiles = [&](FolderEdit& edit) {
+    return !updateSandBoxData || write(edit, model.image_name.value_or(""), updateSandBoxData, "image");
+  };
+  store(imageStorage_, model, writeFiles, comletion);
+}
+
+void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
+                                           const std::optional<Data>& updateSandBoxData,
+                                           const Image& orgImage, const Completion& comletion) const {
+  const auto writeFiles = [&](FolderEdit& edit) {
+    return !updateSandBoxData ||
+           (write(edit, model.image_name.value_or(""), updateSandBoxData, "image") &&
+            write(edit, model.originalImageName(), model.originalData, "original image") &&
+            write(edit, model.thumbName(), thumbnailOf(orgImage), "thumb image"));
+  };
+  store(imageStorage_, model, writeFiles, comletion);
+}
+
+void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
+                                          const std::optional<Data>& firstFrameData,
+                                          const Completion& comletion) const {
+  const auto writeFiles = [&](FolderEdit& edit) {
+    return !firstFrameData || write(edit, model.image_name(), firstFrameData, "image");
+  };
+  store(videoStorage_, model, writeFiles, comletion);
+}
+
+void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
+                                          const std::optional<Data>& firstFrameData, const Image& orgImage,
+                                          const Completion& comletion) const {
+  const auto writeFiles = [&](FolderEdit& edit) {
+    return !firstFrameData || (write(edit, model.image_name(), firstFrameData, "video") &&
+                               write(edit, model.thumbName(), thumbnailOf(orgImage), "video thumb image"));
+  };
+  store(videoStorage_, model, writeFiles, comletion);
+}
+
+void KWPhotoLibraryService::renameImageModel(KWImageModel& model, const std::string& rename,
+                                             const Completion& comletion) const {
+  renameRecord(imageStorage_, model, &KWImageModel::image_name, rename, "image", comletion);
+}
+
+void KWPhotoLibraryService::renameVideoModel(KWVideoModel& model, const std::string& rename,
+                                             const Completion& comletion) const {
+  renameRecord(videoStorage_, model, &KWVideoModel::video_name, rename, "video", comletion);
+}
+
+void KWPhotoLibraryService::getImageModels(
+    const std::function<void(std::vector<KWImageModel>)>& completion) const {
+  imageStorage_.getImageModels(completion);
+}
+
+void KWPhotoLibraryService::getVideoModels(
+    const std::function<void(std::vector<KWVideoModel>)>& completion) const {
+  videoStorage_.getVideoModels(completion);
+}
+
+std::vector<KWPhotoLibraryService::Record> KWPhotoLibraryService::getAllDatas() const {
+  std::vector<Record> all;
+  const auto add = [&](const auto& records) { all.insert(all.end(), records.begin(), records.end()); };
+  getImageModels(add);
+  getVideoModels(add);
+  const auto timeOf = [](const Record& record) {
+    return std::visit([](const auto& r) { return r.create_time; }, record);
+  };
+  std::stable_sort(all.begin(), all.end(),
+                   [&](const Record& a, const Record& b) { return timeOf(a) < timeOf(b); });
+  return all;
+}
+
+void KWPhotoLibraryService::deleteImages(const std::vector<KWImageModel>& models) const {
+  deleteRecords(imageStorage_, models);
+}
+
+void KWPhotoLibraryService::deleteVideos(const std::vector<KWVideoModel>& models) const {
+  deleteRecords(videoStorage_, models);
+}
+
+std::optional<Data> KWPhotoLibraryService::setGPSInfoToImageData(const Data& imageData, double lan,
+                                                                 double lon) {
+  return exif::withLocation(imageData.bytes(), {lan, lon});
+}
+
+std::optional<Dictionary> KWPhotoLibraryService::getImageGPSInfo(const Data& imageData) {
+  const Value properties = exif::properties(imageData.bytes()).value_or(Dictionary());
+  KWLogInfo("Properties %s", properties.toJson().c_str());
+  const Dictionary* gps = properties[exif::kGpsKey].dictionary();
+  return gps != nullptr ? std::optional(*gps) : std::nullopt;
+}
+
+}  // namespace talov7

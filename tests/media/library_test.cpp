@@ -1,0 +1,234 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <map>
+
+#include "harness/file_fault.hpp"
+#include "harness/harness.hpp"
+#include "media/picture.hpp"
+#include "talov7/media/photo_library_service.hpp"
+#include "talov7/platform/sandbox.hpp"
+
+namespace talov7 {
+namespace {
+
+using testing::ElementsAre;
+using testing::Key;
+using testing::Pair;
+using Completion = KWPhotoLibraryService::Completion;
+using Contents = std::map<std::string, std::string>;
+
+Data bytes(std::string_view text) {
+  return Data::copyOf(text);
+}
+
+KWImageModel photo(const std::string& name, double time, std::string_view content = "photo") {
+  return {bytes(content), bytes("original of " + std::string(content)), name, time};
+}
+
+/// The result that the operation hands its completion.
+bool resultOf(const std::function<void(const Completion&)>& operation) {
+  std::vector<bool> results;
+  operation([&](bool success) { results.push_back(success); });
+  EXPECT_EQ(results.size(), 1U);
+  return results.at(0);
+}
+
+class Library : public testing::Test {
+ protected:
+  bool save(const KWImageModel& model) const {
+    return resultOf(
+        [&](const Completion& done) { library.saveImageModel(model, model.data, picture, done); });
+  }
+
+  bool save(const KWVideoModel& model) const {
+    return resultOf(
+        [&](const Completion& done) { library.saveVideoMode(model, bytes("frame"), picture, done); });
+  }
+
+  bool rename(KWImageModel& model, const std::string& name) const {
+    return resultOf([&](const Completion& done) { library.renameImageModel(model, name, done); });
+  }
+
+  bool rename(KWVideoModel& model, const std::string& name) const {
+    return resultOf([&](const Completion& done) { library.renameVideoModel(model, name, done); });
+  }
+
+  /// Every file below the folder of Documents with its bytes, and every empty folder.
+  Contents contents(const std::string& folder) const {
+    Contents found;
+    if (!files::exists(documents / folder)) return found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(documents / folder)) {
+      if (entry.is_directory() && !std::filesystem::is_empty(entry)) continue;
+      found[entry.path().lexically_relative(documents / folder)] = files::read(entry).value_or(Data()).text();
+    }
+    return found;
+  }
+
+  /// The rows as the sqlite3 shell lists them, then its verdict on the file.
+  std::string rows() const {
+    return test::outputOf("sqlite3 " + index.string() +
+                          " 'SELECT * FROM photo_data; SELECT * FROM video_data; PRAGMA integrity_check'")
+        .value();
+  }
+
+  auto state() const { return std::tuple(rows(), contents("image"), contents("video")); }
+
+  /// Fails each file step of the operation in turn, and then lets it succeed.
+  void expectAllOrNothing(int leastSteps, const std::function<bool()>& operation) const {
+    const auto before = state();
+    for (int step = 1;; ++step) {
+      const test::FileFault fault(step);
+      const bool success = operation();
+      ASSERT_EQ(success, !fault.struck()) << step;
+      if (success) {
+        EXPECT_GT(step, leastSteps);
+        break;
+      }
+      ASSERT_EQ(state(), before) << step;
+    }
+    EXPECT_NE(state(), before);
+  }
+
+  const Path documents = sandbox::documents();
+  const Path index = documents / "db/photolibrary.sqlite";
+  const Image picture = test::gradientPicture(48, 36);
+  const KWPhotoLibraryService library;
+};
+
+TEST_F(Library, APhotoIsSavedWithItsOriginalAndThumbnail) {
+  const KWImageModel saved{picture.encodeJpeg(1).value(), picture.encodePng().value(), "p.jpg",
+                           1700000000.1234};
+  ASSERT_TRUE(save(saved));
+  EXPECT_EQ(rows(), "p.jpg|1700000000.1234\nok\n");
+  EXPECT_THAT(contents("image"),
+              ElementsAre(Pair("1700000000.1234/p.jpg", saved.data.text()), Key("1700000000.1234/p.png"),
+                          Key("1700000000.1234/thumb_p.jpg")));
+
+  const auto listed = std::get<KWImageModel>(KWPhotoLibraryService().getAllDatas().at(0));
+  EXPECT_TRUE(listed.data.empty());
+  EXPECT_EQ(listed.fullPath(), saved.fullPath());
+  EXPECT_EQ(listed.originalImage().value().rgba(), picture.rgba());
+  const Image thumbnail = listed.thumbImage().value();
+  EXPECT_EQ(thumbnail.size(), (Size{16, 12}));
+  EXPECT_NEAR(thumbnail.pixel(8, 3).red, picture.pixel(25, 10).red, 4);
+  EXPECT_NEAR(thumbnail.pixel(8, 3).green, picture.pixel(25, 10).green, 4);
+}
+
+TEST_F(Library, TheShortFormsWriteOneFileOrNone) {
+  library.saveImageModel(photo("row.jpg", 1), std::nullopt, picture, nullptr);
+  library.saveImageModel(photo("p.jpg", 2), bytes("given"), nullptr);
+  library.saveVideoMode({"clip.mp4", 3, 12.5}, bytes("frame"), nullptr);
+  EXPECT_EQ(rows(), "row.jpg|1.0\np.jpg|2.0\nclip.mp4|3.0|12.5\nok\n");
+  EXPECT_THAT(contents("image"), ElementsAre(Pair("2/p.jpg", "given")));
+  EXPECT_THAT(contents("video"), ElementsAre(Pair("3/clip.jpg", "frame")));
+}
+
+TEST_F(Library, PhotosAndVideosAreListedTogetherByTime) {
+  EXPECT_THAT(library.getAllDatas(), testing::IsEmpty());
+  ASSERT_TRUE(save(photo("c.jpg", 10)) && save(photo("a.jpg", 1)) && save(KWVideoModel{"b.mp4", 9.5}));
+  std::vector<std::string> names;
+  for (const auto& record : library.getAllDatas()) {
+    names.push_back(
+        std::visit([](const auto& model) { return model.fullPath().value().filename(); }, record));
+  }
+  EXPECT_THAT(names, ElementsAre("a.jpg", "b.mp4", "c.jpg"));
+}
+
+TEST_F(Library, DeletingTakesOnlyTheGivenRecordOfAName) {
+  ASSERT_TRUE(save(photo("it's.jpg", 1.1)) && save(photo("it's.jpg", 2)) && save(KWVideoModel{"v.mp4", 2}));
+  library.deleteImages({photo("it's.jpg", 1.1), KWImageModel()});
+  library.deleteVideos({{"v.mp4", 2}});
+  EXPECT_EQ(rows(), "it's.jpg|2.0\nok\n");
+  EXPECT_THAT(contents("image"), ElementsAre(Key("2/it's.jpg"), Key("2/it's.png"), Key("2/thumb_it's.jpg")));
+  EXPECT_THAT(contents("video"), testing::IsEmpty());
+}
+
+TEST_F(Library, NamesThatLeaveTheFolderAreRefused) {
+  KWImageModel kept = photo("p.jpg", 1);
+  ASSERT_TRUE(save(kept));
+  const auto before = state();
+  for (const std::string name : {"../1/p.jpg", "/tmp/p.jpg", "a/b.jpg", "..", ".", ""}) {
+    EXPECT_FALSE(save(photo(name, 2)) || save(KWVideoModel{name, 2}) || rename(kept, name)) << name;
+    EXPECT_FALSE(photo(name, 2).thumbFullPath());
+  }
+  EXPECT_FALSE(save(photo(std::string("p.jpg\0x", 7), 1, "other")));
+  EXPECT_FALSE(save(photo("p.jpg", NAN)));
+  EXPECT_EQ(state(), before);
+
+  KWImageModel thief = photo("../1/p.jpg", 2);
+  rename(thief, "mine.jpg");
+  EXPECT_EQ(contents("image")["1/p.jpg"], "photo");
+}
+
+TEST_F(Library, CompanionFilesNeverOverwriteThePhotoOrVideo) {
+  KWImageModel model = photo("p.png", 1);
+  ASSERT_TRUE(save(model));
+  // Each new name is one that a companion of the old name has.
+  for (const char* name : {"p.jpg", "thumb_p.jpg", "thumb_p.png", "thumb_p.png", "a.jpg.jpg"}) {
+    ASSERT_TRUE(rename(model, name)) << name;
+    EXPECT_EQ(files::read(model.fullPath().value()), model.data) << name;
+    EXPECT_EQ(files::read(model.originalFullPath().value()), model.originalData) << name;
+    EXPECT_TRUE(model.thumbImage()) << name;
+  }
+  EXPECT_THAT(contents("image"),
+              ElementsAre(Key("1/a.jpg.jpg"), Key("1/a.png.png"), Key("1/thumb_a.jpg.jpg")));
+
+  KWVideoModel video{"clip.mov", 1};
+  ASSERT_TRUE(files::ensureDirectory(video.fullPathDocmentPath().value()));
+  ASSERT_TRUE(files::replace(video.fullPath().value(), bytes("video").bytes()));
+  ASSERT_TRUE(files::replace(documents / "video/1/taken.mp4", bytes("taken").bytes()));
+  ASSERT_TRUE(save(video));
+  EXPECT_FALSE(rename(video, "taken.mp4"));
+  EXPECT_THAT(contents("video"), ElementsAre(Pair("1/clip.mov", "video"), Pair("1/clip.mov.jpg", "frame"),
+                                             Pair("1/taken.mp4", "taken"), Key("1/thumb_clip.mov.jpg")));
+}
+
+TEST_F(Library, APhotoIsSavedReplacedAndRenamedWhollyOrNotAtAll) {
+  KWImageModel model = photo("p.jpg", 1);
+  expectAllOrNothing(12, [&] { return save(model); });
+  expectAllOrNothing(12, [&] { return save(photo("p.jpg", 1, "retake")); });
+  expectAllOrNothing(3, [&] { return rename(model, "a.jpg"); });
+  EXPECT_EQ(rows(), "a.jpg|1.0\nok\n");
+  EXPECT_THAT(contents("image"), ElementsAre(Pair("1/a.jpg", "retake"), Pair("1/a.png", "original of retake"),
+                                             Key("1/thumb_a.jpg")));
+}
+
+TEST_F(Library, AVideoIsSavedAndRenamedWhollyOrNotAtAll) {
+  KWVideoModel model{"clip.mp4", 1, 5};
+  expectAllOrNothing(8, [&] { return save(model); });
+  ASSERT_TRUE(files::replace(model.fullPath().value(), bytes("video").bytes()));
+  expectAllOrNothing(3, [&] { return rename(model, "b.mp4"); });
+  EXPECT_EQ(rows(), "b.mp4|1.0|5.0\nok\n");
+  EXPECT_THAT(contents("video"),
+              ElementsAre(Pair("1/b.jpg", "frame"), Pair("1/b.mp4", "video"), Key("1/thumb_b.jpg")));
+}
+
+TEST_F(Library, AFailedCommitTakesTheFilesBack) {
+  Clock::drive();
+  KWImageModel model = photo("p.jpg", 1);
+  ASSERT_TRUE(save(model));
+  const auto before = state();
+
+  Database reader(index);
+  ASSERT_TRUE(reader.executeUpdate("BEGIN") && reader.executeQuery("SELECT * FROM photo_data"));
+  EXPECT_FALSE(save(photo("p.jpg", 1, "retake")) || save(photo("q.jpg", 2)) || rename(model, "a.jpg"));
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
+  ASSERT_TRUE(files::replace(documents / "image", {}));
+  EXPECT_FALSE(save(photo("p.jpg", 1)));
+  EXPECT_EQ(rows(), "ok\n");
+
+  ASSERT_TRUE(files::replace(index, bytesOf(std::string(200, 'x'))));
+  const KWPhotoLibraryService damaged;
+  EXPECT_FALSE(resultOf([&](const Completion& done) {
+    damaged.saveVideoMode({"v.mp4", 1}, bytes("frame"), done);
+  }));
+  EXPECT_THAT(damaged.getAllDatas(), testing::IsEmpty());
+  EXPECT_THAT(contents("video"), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace talov7
