@@ -18,9 +18,10 @@ class Firmware {
   /// Programs the flash with the sensor's factory calibration.
   Firmware(Sensor& sensor, Outbox& outbox, std::uint32_t seed);
 
-  /// Both answer a whole packet, of two bytes or more, in the way that its command is answered.
+  /// Both take a whole packet, of two bytes or more. `refuse` answers it with the bytes and does nothing
+  /// else.
   void execute(ByteSpan packet);
-  void refuse(ByteSpan packet, Bytes answer);
+  void refuse(ByteSpan packet, Bytes bytes);
 
   void sendFrame(ByteSpan frame, bool broken);
 
