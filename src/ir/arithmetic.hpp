@@ -29,6 +29,11 @@ constexpr bool within(double value, double low, double high) {
   return value >= low && value <= high;
 }
 
+/// The rounded value `step` of `steps` along the way between two values that are not negative.
+constexpr int mixed(int from, int to, int step, int steps) {
+  return (from * (steps - step) + to * step + steps / 2) / steps;
+}
+
 constexpr bool inside(Resolution resolution, std::int64_t x, std::int64_t y) {
   return x >= 0 && x < resolution.width && y >= 0 && y < resolution.height;
 }

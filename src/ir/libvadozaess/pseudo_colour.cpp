@@ -43,9 +43,7 @@ constexpr Palette paletteThrough(const Anchors& anchors) {
     const Yuv from = anchors.colours[i];
     const Yuv to = anchors.colours[i + 1];
     for (int step = 0; step <= length; ++step) {
-      const auto mix = [=](int a, int b) {
-        return static_cast<std::uint8_t>((a * (length - step) + b * step + length / 2) / length);
-      };
+      const auto mix = [=](int a, int b) { return static_cast<std::uint8_t>(mixed(a, b, step, length)); };
       palette[kAnchorLevels[i] + step] = {mix(from.y, to.y), mix(from.u, to.u), mix(from.v, to.v)};
     }
   }
