@@ -14,6 +14,7 @@ namespace talov7::exif {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
+using Entry = std::unique_ptr<ExifEntry, decltype(&exif_entry_unref)>;
 using Tags = std::unique_ptr<ExifData, decltype(&exif_data_unref)>;
 
 constexpr std::size_t kRationalSize = 8;
@@ -47,6 +48,18 @@ Tags load(Bytes block) {
   return tags;
 }
 
+/// The tags that EXIF asks of every JPEG, with their default values.
+void addMandatoryTags(const Tags& tags) {
+  for (const ExifTag tag :
+       {EXIF_TAG_X_RESOLUTION, EXIF_TAG_Y_RESOLUTION, EXIF_TAG_RESOLUTION_UNIT, EXIF_TAG_YCBCR_POSITIONING}) {
+    const Entry entry(exif_entry_new(), exif_entry_unref);
+    if (!entry) return;
+    entry->tag = tag;
+    exif_content_add_entry(tags->ifd[EXIF_IFD_0], entry.get());
+    exif_entry_initialize(entry.get(), tag);
+  }
+}
+
 ExifEntry* findGpsTag(const Tags& tags, int tag) {
   return exif_content_get_entry(tags->ifd[EXIF_IFD_GPS], static_cast<ExifTag>(tag));
 }
@@ -54,7 +67,7 @@ ExifEntry* findGpsTag(const Tags& tags, int tag) {
 bool setGpsTag(const Tags& tags, int tag, ExifFormat format, Bytes value) {
   ExifContent* gps = tags->ifd[EXIF_IFD_GPS];
   if (ExifEntry* old = findGpsTag(tags, tag)) exif_content_remove_entry(gps, old);
-  const std::unique_ptr<ExifEntry, decltype(&exif_entry_unref)> entry(exif_entry_new(), exif_entry_unref);
+  const Entry entry(exif_entry_new(), exif_entry_unref);
   if (!entry) return false;
   entry->data = static_cast<unsigned char*>(std::malloc(value.size()));  // The entry frees it.
   if (entry->data == nullptr) return false;
@@ -138,6 +151,8 @@ std::optional<Data> withLocation(Bytes file, Coordinate place) {
       !setGpsTag(tags, EXIF_TAG_GPS_VERSION_ID, EXIF_FORMAT_BYTE, kGpsVersion)) {
     return std::nullopt;
   }
+  if (image->exif.empty() && image->format == ImageFile::Format::jpeg) addMandatoryTags(tags);
+
   unsigned char* segment = nullptr;
   unsigned size = 0;
   exif_data_save_data(tags.get(), &segment, &size);

@@ -67,15 +67,17 @@ constexpr Palette pseudocolorMapTableOfMode20 = through(
     {{0, {0, 0, 0}}, {64, {55, 37, 204}}, {128, {31, 195, 154}}, {192, {234, 38, 0}}, {255, {254, 253, 247}}});
 constexpr Palette pseudocolorMapTableOfMode21 = through(
     {{0, {0, 10, 0}}, {64, {0, 84, 107}}, {128, {83, 239, 107}}, {192, {251, 199, 11}}, {255, {255, 3, 0}}});
+// The extra anchor keeps the lower half free of a tint.
 constexpr Palette pseudocolorMapTableOfMode22 = through(
-    {{0, {0, 0, 0}}, {64, {91, 91, 91}}, {128, {181, 181, 181}}, {192, {255, 234, 171}}, {255, {255, 4, 0}}});
+    {{0, {0, 0, 0}}, {64, {91, 91, 91}}, {120, {170, 170, 170}}, {128, {181, 181, 181}}, {192, {255, 234, 171}},
+     {255, {255, 4, 0}}});
 constexpr Palette pseudocolorMapTableOfMode23 = through(
     {{0, {0, 32, 0}}, {64, {0, 32, 237}}, {128, {88, 240, 39}}, {192, {253, 227, 31}}, {255, {255, 247, 251}}});
 constexpr Palette pseudocolorMapTableOfMode24 = through(
     {{0, {0, 0, 0}}, {64, {7, 30, 0}}, {128, {24, 77, 0}}, {192, {64, 155, 0}}, {255, {178, 254, 217}}});
 constexpr Palette pseudocolorMapTableOfMode25 = through(
     {{0, {0, 0, 0}}, {64, {85, 9, 0}}, {128, {142, 59, 0}}, {192, {196, 143, 0}}, {255, {254, 229, 59}}});
-// The extra anchor keeps the ramp grey up to nearly white, so that only the hottest eighth turns red.
+// The extra anchors keep the ramp grey up to nearly white, so that only the hottest eighth turns red.
 constexpr Palette pseudocolorMapTableOfMode26 = through(
     {{0, {0, 0, 0}}, {64, {72, 72, 72}}, {128, {144, 144, 144}}, {192, {216, 216, 216}}, {208, {234, 234, 234}},
      {224, {246, 246, 246}}, {255, {255, 3, 3}}});

@@ -45,7 +45,8 @@ TEST_F(Gps, ExiftoolReadsThePlaceInEveryHemisphere) {
       EXPECT_FLOAT_EQ(gps["Longitude"].number().value(), std::abs(place.longitude));
     }
   }
-  const std::string json = test::outputOf("exiftool -json -n -Composite:all -Warning" + names).value();
+  const std::string json =
+      test::outputOf("exiftool -json -n -Composite:all -validate -Warning" + names).value();
   const Value reports = Value::fromJson(json).value();
   ASSERT_EQ(reports.array()->size(), 2 * std::size(kPlaces));
   for (std::size_t i = 0; const Value& report : *reports.array()) {

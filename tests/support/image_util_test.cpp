@@ -67,6 +67,32 @@ TEST(ImageUtil, BuffersBecomeImagesThatCopyOrShareThePixels) {
   EXPECT_FALSE(KWImageUtil::rgbaToImage(shared, 2, -2, -1));
 }
 
+TEST(ImageUtil, FramesAreTurnedAndConvertedOnlyWhenTheyFit) {
+  using enum IR_PROCESS_TRANSFORM_TYPE;
+  const Bytes frame = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0};
+  const Bytes untouched(12, 9);
+  const auto turned = [&](IR_PROC_src_fmt_t format, IR_PROCESS_TRANSFORM_TYPE type, int width, int height) {
+    Bytes out = untouched;
+    KWImageUtil::rotateImageData(frame, format, out, type, width, height);
+    return out;
+  };
+  EXPECT_THAT(turned(IR_PROC_src_fmt_t::kY14, kRotateLeft90, 3, 2),
+              ElementsAre(3, 0, 6, 0, 2, 0, 5, 0, 1, 0, 4, 0));
+  EXPECT_THAT(turned(IR_PROC_src_fmt_t::kRgb, kRotate180, 2, 2),
+              ElementsAre(0, 6, 0, 4, 0, 5, 0, 3, 0, 1, 0, 2));
+  EXPECT_EQ(turned(IR_PROC_src_fmt_t::kRgb, kCopy, 3, 2), untouched);
+  EXPECT_EQ(turned(IR_PROC_src_fmt_t::kY14, kMirror, 65536 + 3, 2), untouched);
+
+  const auto converted = [&](IR_Data_Convert_t type, int width, int height) {
+    Bytes out = untouched;
+    KWImageUtil::convertImageData(frame, out, type, width, height);
+    return out;
+  };
+  EXPECT_THAT(converted(IR_Data_Convert_t::kRgbToBgr, 2, 2), ElementsAre(2, 0, 1, 0, 3, 0, 5, 0, 4, 0, 6, 0));
+  EXPECT_EQ(converted(IR_Data_Convert_t::kY14ToRgb, 3, 2), untouched);
+  EXPECT_EQ(converted(IR_Data_Convert_t::kRawDataCut, 1, 1), untouched);
+}
+
 TEST(ImageUtil, OnlyTheTemperatureWindowIsColoured) {
   const Bytes y422 = {64, 128, 64, 128, 128, 128, 128, 128};
   const std::uint16_t temperatures[] = {4799, 4800, 4960, 4961};  // 300 K and 310 K, and a step outside.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "talov7/ir/ir_util.hpp"
 #include "talov7/platform/data.hpp"
 #include "talov7/platform/image.hpp"
 #include "talov7/support/codes.hpp"
@@ -46,6 +47,14 @@ class KWImageUtil {
 
   /// The same, sharing the pixels instead of copying them.
   static std::optional<Image> rgbaToImage(const Data& rgba, int pixelNum, int width, int height);
+
+  /// Turn or mirror a frame of that size, and convert its pixel format. The output stays untouched for an
+  /// unknown type or format, and when a buffer is too small. Buffers of 16-bit samples must be aligned for
+  /// them.
+  static void rotateImageData(Bytes imageData, IR_PROC_src_fmt_t srcFmt, OutputBytes outputData,
+                              IR_PROCESS_TRANSFORM_TYPE transformType, int width, int height);
+  static void convertImageData(Bytes imageData, OutputBytes outputData, IR_Data_Convert_t convertType,
+                               int width, int height);
 
   /// The view and its descendants at that many pixels per point, by default the screen's, transparent where
   /// they draw nothing. Nothing for an empty frame. Main thread.
