@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "ir/libvadozaess/library.hpp"
 #include "platform/vectorised.hpp"
@@ -36,12 +37,17 @@ constexpr std::int32_t weightOf(std::uint32_t distanceClass, std::int32_t differ
 /// below. Comparisons vectorise where a table look-up would not.
 template <int Class>
 constexpr auto kSteps = [] {
-  std::array<std::int16_t, snr_weight_table[Class][0]> steps{};
+  std::array<std::uint16_t, snr_weight_table[Class][0]> steps{};
   for (const std::int32_t weight : snr_weight_table[Class]) {
     for (std::int32_t step = 0; step < weight; ++step) ++steps[step];
   }
   return steps;
 }();
+
+template <int Class, std::size_t... Step>
+constexpr std::int16_t climb(std::uint16_t gap, std::index_sequence<Step...> /*steps*/) {
+  return (static_cast<std::int16_t>(gap < kSteps<Class>[Step]) + ...);
+}
 
 /// Neighbouring pixels of one row that are filtered together.
 class Block {
@@ -73,10 +79,8 @@ class Block {
     for (int i = 0; i < kPixels; ++i) {
       const std::uint16_t centre = centres_[i];
       const std::uint16_t sample = samples[i];
-      const std::uint16_t gap = std::max(centre, sample) - std::min(centre, sample);
-      const std::int16_t distance = std::min<std::uint16_t>(gap, kEdge);
-      std::int16_t weight = 0;
-      for (const std::int16_t step : kSteps<Class>) weight += distance < step ? 1 : 0;
+      const std::uint16_t gap = centre > sample ? centre - sample : sample - centre;
+      const std::int16_t weight = climb<Class>(gap, std::make_index_sequence<kSteps<Class>.size()>());
       weights_[i] += weight;
       differences_[i] += weight * static_cast<std::int16_t>(centre - sample);
     }
