@@ -18,8 +18,9 @@ constexpr std::size_t kKernelReach = kKernel.size() / 2;
 /// The kernel's standard deviation in pixels, with what shrinking and enlarging add.
 constexpr double kKernelRadius = 1.3;
 
-/// Keeps the bitmap of a sharp shadow from growing without bounds.
+/// These keep the bitmap's resolution within reason.
 constexpr double kLeastRadius = 0.5;
+constexpr double kGreatestRadius = 1000;
 
 /// Convolves the bytes that lie `step` apart. It wraps around the rows' ends, inside the bitmap's margin.
 void convolve(std::span<std::uint8_t> bytes, std::size_t step) {
@@ -74,7 +75,9 @@ class BlurBuffer {
 
  private:
   /// In pixels per point.
-  static double resolution(double radius) { return kKernelRadius / std::max(radius, kLeastRadius); }
+  static double resolution(double radius) {
+    return kKernelRadius / std::clamp(radius, kLeastRadius, kGreatestRadius);
+  }
 
   cairo_matrix_t toPixels() const {
     return {resolution_, 0, 0, resolution_, -area_.x * resolution_, -area_.y * resolution_};

@@ -34,8 +34,10 @@ void Label::draw(Painter& painter, Rect bounds) {
   if (!typeset_ || box != typesetBox_) {
     typeset_ = typeset(styled_.text, styled_.font, box);
     typesetBox_ = box;
+    pixels_.reset();
   }
-  painter.drawText(*typeset_, {bounds.x, bounds.center().y - typeset_->size.height / 2}, styled_.color);
+  painter.drawText(*typeset_, {bounds.x, bounds.center().y - typeset_->size.height / 2}, styled_.color,
+                   &pixels_);
 }
 
 Rect Label::drawnRect(Rect bounds) const {

@@ -191,15 +191,50 @@ void Painter::drawImage(const Image& image, Rect rect) {
   cairo_restore(cairo);
 }
 
-void Painter::drawText(const Typeset& text, Point origin, const Color& color) {
+struct Painter::TextPixels {
+  TextPixels(const Typeset& text, double textScale) : scale(textScale) {
+    const Rect ink = text.glyphs.boundingBox();
+    corner = {std::floor(ink.x * scale), std::floor((ink.y - text.baseline) * scale)};
+    mask = makeSurface(CAIRO_FORMAT_A8, {ink.width * scale + 1, ink.height * scale + 1});
+    if (!mask) return;
+    paintSurface(mask.get(), scale, [&](Painter& painter) {
+      painter.translate(-corner.x / scale, -corner.y / scale - text.baseline);
+      painter.fill(text.glyphs, colors::black);
+    });
+  }
+
+  double scale;
+  Point corner;  ///< Of the mask, in pixels from the start of the baseline.
+  Surface mask;
+};
+
+void Painter::drawText(const Typeset& text, Point origin, const Color& color,
+                       std::shared_ptr<TextPixels>* pixels) {
+  cairo_t* cairo = context_.cairo;
   // Letters are crisp when their baseline lies between two rows of pixels.
   Point start{origin.x, origin.y + text.baseline};
-  cairo_user_to_device(context_.cairo, &start.x, &start.y);
+  cairo_user_to_device(cairo, &start.x, &start.y);
   start = {std::round(start.x), std::round(start.y)};
-  cairo_device_to_user(context_.cairo, &start.x, &start.y);
+  if (text.glyphs.empty() || !(std::hypot(start.x, start.y) < 2 * kLongestSide)) return;
+
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cairo, &matrix);
+  const bool upright = matrix.xy == 0 && matrix.xx > 0;
+  const bool keepsPixels = pixels != nullptr && upright && !context_.silhouette;
+  if (keepsPixels && (!*pixels || (*pixels)->scale != matrix.xx)) {
+    *pixels = std::make_shared<TextPixels>(text, matrix.xx);
+  }
   scoped([&](Painter&) {
-    translate(start.x, start.y - text.baseline);
-    fill(text.glyphs, color);
+    if (keepsPixels && (*pixels)->mask) {
+      const TextPixels& kept = **pixels;
+      cairo_identity_matrix(cairo);
+      setColor(context_, color);
+      cairo_mask_surface(cairo, kept.mask.get(), start.x + kept.corner.x, start.y + kept.corner.y);
+    } else {
+      cairo_device_to_user(cairo, &start.x, &start.y);
+      translate(start.x, start.y - text.baseline);
+      fill(text.glyphs, color);
+    }
   });
 }
 

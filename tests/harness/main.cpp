@@ -11,6 +11,23 @@ extern "C" [[gnu::visibility("default")]] const char* __tsan_default_options() {
   return "halt_on_error=1:atexit_sleep_ms=0:second_deadlock_stack=1";
 }
 
+// The drawing libraries are not instrumented, so ThreadSanitizer sees their memcpy calls but not the atomics
+// and futexes that order them. Only calls made from inside those libraries are left out.
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {
+  return "called_from_lib:libcairo.so\ncalled_from_lib:libpixman-1.so\ncalled_from_lib:libfontconfig.so\n"
+         "called_from_lib:libpangocairo-1.0.so\ncalled_from_lib:libpangoft2-1.0.so\n"
+         "called_from_lib:libglib-2.0.so\n";
+}
+
+// Fontconfig keeps its configuration for good, behind offsets that LeakSanitizer cannot follow.
+extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
+extern "C" [[gnu::visibility("default")]] const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+
 extern "C" [[gnu::visibility("default")]] const char* __ubsan_default_options() {
   return "print_stacktrace=1";
 }

@@ -128,6 +128,14 @@ TEST(Label, DrawsRealGlyphsWhereItsAlignmentSays) {
   const double whole = coverage(*label->snapshot(1));
   label->sizeToFit();
   EXPECT_NEAR(coverage(*label->snapshot(1)), whole, whole / 100);
+  EXPECT_NEAR(coverage(*label->snapshot(3)), whole, whole / 100);
+
+  // Turned, it is drawn from its shapes instead of its kept pixels.
+  const auto frame = std::make_shared<View>(Rect{0, 0, 500, 500});
+  frame->addSubview(label);
+  label->setCenter({250, 250});
+  label->setTransform(Transform::rotation(1));
+  EXPECT_NEAR(coverage(*frame->snapshot(1)), whole, whole / 100);
 }
 
 TEST(Layer, PaintsBackgroundChildrenAndBorderInOrderWithinItsCorners) {

@@ -48,6 +48,7 @@ class Label : public View {
   int numberOfLines_ = 1;
   std::optional<Typeset> typeset_;
   TextBox typesetBox_;
+  std::shared_ptr<Painter::TextPixels> pixels_;
 };
 
 }  // namespace talov7::ui

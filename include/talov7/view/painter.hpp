@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -62,7 +63,11 @@ class Painter {
   /// Stretches the whole image smoothly over the rectangle.
   void drawImage(const Image& image, Rect rect);
 
-  void drawText(const Typeset& text, Point origin, const Color& color);
+  /// With `pixels`, an upright text is rasterised only once for each scale. The caller keeps them with the
+  /// text and resets them when that changes.
+  struct TextPixels;
+  void drawText(const Typeset& text, Point origin, const Color& color,
+                std::shared_ptr<TextPixels>* pixels = nullptr);
 
   /// Draws as one translucent piece, whose parts do not show through each other.
   void withAlpha(double alpha, const Drawing& drawing);
