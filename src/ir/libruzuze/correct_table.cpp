@@ -56,9 +56,7 @@ int read_compatible_tau_with_target_temp_and_dist(const std::uint16_t* correct_t
   get_compatible_dist_read_index(grid.distances.data(), grid.distances.size(), &column, distance);
   RUZUZE_DEBUG("dist index=%d", column);
 
-  *tau = row + 1U < grid.temperatures.size()
-             ? grid.between({row, kelvin}, {column, distance}, kRoundToNearest)
-             : grid.alongRow(row, {column, distance});
+  *tau = grid.atTarget({row, kelvin}, {column, distance});
   return kOk;
 }
 

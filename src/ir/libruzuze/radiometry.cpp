@@ -3,13 +3,6 @@
 #include "ir/libruzuze/library.hpp"
 
 namespace talov7::ruzuze {
-namespace {
-
-bool seesObject(std::uint32_t tau, float ems) {
-  return tau != 0 && ems >= kLeastEmissivity;
-}
-
-}  // namespace
 
 int temp_correct(std::uint32_t tau, float* object_temp, float ems, float ambient_temp, float measured_temp) {
   if (object_temp == nullptr || !seesObject(tau, ems)) {

@@ -23,6 +23,10 @@ constexpr std::uint32_t kQ14Half = kQ14One / 2;
 /// Below this the radiometric equation would amplify little but noise.
 constexpr double kLeastEmissivity = 0.001;
 
+constexpr bool seesObject(std::uint32_t tau, float ems) {
+  return tau != 0 && ems >= kLeastEmissivity;
+}
+
 constexpr float toKelvin(float celsius) {
   return static_cast<float>(celsius + kZeroCelsius);
 }
@@ -87,16 +91,27 @@ inline double humidityFactor(std::uint32_t pressure, float distance, float coeff
   return std::pow(double{static_cast<float>(pressure) / kTabulatedPressure}, doublings * coefficient);
 }
 
-/// KE is 1 / (e t); BE weighs the atmosphere's NUC by (1 - t) / (e t) and the reflection's by (1 - e) / e.
-/// Emissivity and transmittance have `fractionBits` bits and are not 0; the weights are Q14.
-constexpr EnvFactor environmentFactor(std::int64_t ems, std::int64_t tau, int fractionBits,
-                                      std::uint32_t atmosphereNuc, std::uint32_t reflectedNuc) {
+/// The shares of the atmosphere, (1 - t) / (e t), and of the reflection, (1 - e) / e, in Q14.
+struct EnvWeights {
+  std::uint32_t atmosphere;
+  std::uint32_t reflection;
+};
+
+/// Emissivity and transmittance have `fractionBits` bits and are not 0.
+constexpr EnvWeights environmentWeights(std::int64_t ems, std::int64_t tau, int fractionBits) {
   const std::int64_t one = std::int64_t{1} << fractionBits;
-  const std::uint64_t atmosphere = static_cast<std::uint32_t>((one - tau) * one * kQ14One / (ems * tau));
-  const std::uint64_t reflection = static_cast<std::uint32_t>((one - ems) * kQ14One / ems);
+  return {static_cast<std::uint32_t>((one - tau) * one * kQ14One / (ems * tau)),
+          static_cast<std::uint32_t>((one - ems) * kQ14One / ems)};
+}
+
+/// KE is 1 / (e t); BE is the sum of the atmosphere's and the reflection's NUC by their weights.
+constexpr EnvFactor environmentFactor(std::int64_t ems, std::int64_t tau, int fractionBits,
+                                      std::uint64_t atmosphereNuc, std::uint64_t reflectedNuc) {
+  const std::int64_t one = std::int64_t{1} << fractionBits;
+  const EnvWeights weights = environmentWeights(ems, tau, fractionBits);
+  const std::uint64_t sum = weights.atmosphere * atmosphereNuc + weights.reflection * reflectedNuc;
   return {static_cast<std::uint32_t>(one * one * kQ14One / (ems * tau)),
-          static_cast<std::uint32_t>((atmosphere * atmosphereNuc + reflection * reflectedNuc + kQ14Half) >>
-                                     kQ14Bits)};
+          static_cast<std::uint32_t>((sum + kQ14Half) >> kQ14Bits)};
 }
 
 }  // namespace talov7::ruzuze

@@ -27,6 +27,12 @@ inline std::size_t bracket(std::span<const double> list, double value) {
   return std::max<std::size_t>(firstAbove(list, value), 1) - 1;
 }
 
+/// Which quarter of a humidity tau table holds for a relative humidity.
+inline std::size_t humidityBin(double humidity) {
+  constexpr double kBinStarts[] = {0.3, 0.5, 0.7};
+  return std::upper_bound(std::begin(kBinStarts), std::end(kBinStarts), humidity) - kBinStarts;
+}
+
 /// A place on one axis of a grid, with the grid point at or below it.
 struct GridPlace {
   std::size_t index;
@@ -64,6 +70,12 @@ struct TauGrid {
     const double sum = cool * near * at(row, column) + cool * far * at(row, column + 1) +
                        warm * near * at(row + 1, column) + warm * far * at(row + 1, column + 1);
     return toWord(sum / (height * width) + rounding);
+  }
+
+  /// How a correct table is read: its hottest row holds for every target from its own temperature on.
+  std::uint16_t atTarget(GridPlace temperature, GridPlace distance) const {
+    return temperature.index + 1 < temperatures.size() ? between(temperature, distance, kRoundToNearest)
+                                                       : alongRow(temperature.index, distance);
   }
 
  private:

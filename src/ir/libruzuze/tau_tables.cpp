@@ -86,8 +86,7 @@ int get_target_temp_read_index(std::uint16_t* index, float kelvin) {
 int get_hum_index(std::uint16_t* index, float humidity) {
   if (index == nullptr) return RUZUZE_FAIL("data is NULL");
   if (!within(humidity, 0, 1)) return RUZUZE_FAIL("humidity is invalid");
-  constexpr double kBinStarts[] = {0.3, 0.5, 0.7};
-  *index = std::upper_bound(std::begin(kBinStarts), std::end(kBinStarts), double{humidity}) - kBinStarts;
+  *index = humidityBin(humidity);
   return kOk;
 }
 
