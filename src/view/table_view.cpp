@@ -168,6 +168,7 @@ void TableView::placeSlots(RowAnimation animation) {
     slot.top = top;
     const bool arriving = !slot.inSight && isInSight(top, slot.height);
     if (arriving) fill(slot);
+    if (animation == RowAnimation::none && !isInSight(top, slot.height)) vacate(slot);
     const Rect frame{0, top, sight.width, slot.height};
     top += slot.height;
     if (!slot.view) continue;

@@ -24,7 +24,8 @@ class Link {
 template <typename T>
 class Anchor {
  public:
-  explicit Anchor(T* owner) : owner_(owner, [](T*) {}) {}
+  /// The pointer shares a token's lifetime. Owning the owner itself would take over its `shared_from_this`.
+  explicit Anchor(T* owner) : owner_(std::make_shared<char>(), owner) {}
   Anchor(const Anchor&) = delete;
   Anchor& operator=(const Anchor&) = delete;
 
