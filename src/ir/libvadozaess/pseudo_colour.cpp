@@ -1,26 +1,20 @@
 #include <array>
 
 #include "ir/libvadozaess/library.hpp"
+#include "ir/yuv_palette.hpp"
 
 namespace talov7::vadozaess {
 namespace {
 
-struct Yuv {
-  std::uint8_t y, u, v;
-};
-
-constexpr int kLevels = 256;
 constexpr int kFirstMode = 1;
 constexpr int kLastMode = 15;
-
-using Palette = std::array<Yuv, kLevels>;
 
 /// A palette runs in straight lines through its colours at these levels.
 constexpr int kAnchorLevels[] = {0, 64, 128, 192, 255};
 
 struct Anchors {
   int mode;
-  Yuv colours[std::size(kAnchorLevels)];
+  ir::YuvColour colours[std::size(kAnchorLevels)];
 };
 
 constexpr Anchors kAnchors[] = {
@@ -36,24 +30,12 @@ constexpr Anchors kAnchors[] = {
     {11, {{255, 128, 128}, {191, 128, 128}, {127, 128, 128}, {63, 128, 128}, {0, 128, 128}}},
 };
 
-constexpr Palette paletteThrough(const Anchors& anchors) {
-  Palette palette{};
-  for (std::size_t i = 0; i + 1 < std::size(kAnchorLevels); ++i) {
-    const int length = kAnchorLevels[i + 1] - kAnchorLevels[i];
-    const Yuv from = anchors.colours[i];
-    const Yuv to = anchors.colours[i + 1];
-    for (int step = 0; step <= length; ++step) {
-      const auto mix = [=](int a, int b) { return static_cast<std::uint8_t>(mixed(a, b, step, length)); };
-      palette[kAnchorLevels[i] + step] = {mix(from.y, to.y), mix(from.u, to.u), mix(from.v, to.v)};
-    }
-  }
-  return palette;
-}
-
 /// By mode; the reserved modes keep (0, 0, 0) at every level.
 constexpr auto kPalettes = [] {
-  std::array<Palette, kLastMode + 1> palettes{};
-  for (const Anchors& anchors : kAnchors) palettes[anchors.mode] = paletteThrough(anchors);
+  std::array<ir::YuvPalette, kLastMode + 1> palettes{};
+  for (const Anchors& anchors : kAnchors) {
+    palettes[anchors.mode] = ir::paletteThrough(kAnchorLevels, anchors.colours);
+  }
   return palettes;
 }();
 
@@ -64,22 +46,7 @@ int y14_map_to_yuyv_pseudocolor(const std::uint16_t* source, std::uint32_t count
   if (source == nullptr || destination == nullptr) return VADOZA_FAIL("data is NULL");
   if (mode < kFirstMode || mode > kLastMode) return VADOZA_FAIL("color mode unsupported!");
 
-  const auto colourOf = [&palette = kPalettes[mode]](std::uint16_t y14) {
-    return palette[(y14 >> 6) % kLevels];
-  };
-  for (std::uint32_t pair = 0; pair < count / 2; ++pair, source += 2, destination += 4) {
-    const Yuv left = colourOf(source[0]);
-    const Yuv right = colourOf(source[1]);
-    destination[0] = left.y;
-    destination[1] = (left.u + right.u) / 2;
-    destination[2] = right.y;
-    destination[3] = (left.v + right.v) / 2;
-  }
-  if (count % 2 != 0) {
-    const Yuv last = colourOf(source[0]);
-    destination[0] = last.y;
-    destination[1] = last.u;
-  }
+  ir::codeAsYuv422({source, count}, kPalettes[mode].data(), destination);
   return kOk;
 }
 

@@ -118,6 +118,13 @@ int stream_function(void* /*argument*/) {
   return kOk;
 }
 
+bool overruns(const void* buffer, std::size_t bytes) {
+  const std::size_t imageBytes = imageSamples() * sizeof(Y14);
+  if (buffer == common_handle.zoom_output_data) return bytes > imageBytes * kMaxZoom * kMaxZoom;
+  const auto isBuffer = [buffer](std::uint16_t** record) { return *record == buffer; };
+  return bytes > imageBytes && std::any_of(std::begin(kImageBuffers), std::end(kImageBuffers), isBuffer);
+}
+
 void installPaths(const TQISPClientConfiger& configer) {
   static Immortal<std::array<std::string, kFileCount>> texts;
   for (std::size_t i = 0; i < kFileCount; ++i) {

@@ -35,6 +35,10 @@ std::span<T> imageAt(T* buffer) {
   return {buffer, buffer != nullptr ? imageSamples() : 0};
 }
 
+/// Whether `buffer` is one of the records' image buffers and has no room for so many bytes. A caller's own
+/// buffer is the caller's to size.
+bool overruns(const void* buffer, std::size_t bytes);
+
 /// Fills `file_path` with copies of the configuration's paths.
 void installPaths(const TQISPClientConfiger& configer);
 

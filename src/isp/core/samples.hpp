@@ -10,6 +10,7 @@
 #include <limits>
 #include <span>
 
+#include "talov7/isp/core/image_helpers.hpp"
 #include "talov7/isp/core/records.hpp"
 
 namespace talov7::isp {
@@ -43,6 +44,13 @@ template <typename T>
 int probe(std::span<T> samples) {
   constexpr std::size_t kIndex = 100;
   return samples.data() != nullptr && samples.size() > kIndex ? static_cast<int>(samples[kIndex]) : 0;
+}
+
+/// The size of a pixel in 4:4:4, RGB and BGR.
+constexpr std::size_t kThreeBytes = 3;
+
+constexpr std::size_t pixelBytes(src_format_t format) {
+  return format >= SRC_FMT_YUV444 && format <= SRC_FMT_BGR888 ? kThreeBytes : sizeof(Y14);
 }
 
 /// A frame buffer as the modules for byte formats see it.

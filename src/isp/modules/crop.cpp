@@ -29,8 +29,6 @@ constexpr Param kParams[] = {
     {CROP_SRC_FORMAT, fieldAs<std::uint8_t, &Params::src_format>},
 };
 
-constexpr std::size_t kThreeBytes = 3;
-
 int judge_parament_legality(const Params& params, FrameSize source) {
   const bool fits = params.start_row + params.crop_row_size <= source.rows &&
                     params.start_col + params.crop_col_size <= source.columns;
@@ -38,11 +36,11 @@ int judge_parament_legality(const Params& params, FrameSize source) {
 }
 
 /// Rows only ever move toward the start, so the source may be the destination.
-void copyWindow(const Params& params, FrameSize sourceSize, std::size_t pixelBytes,
-                const std::uint8_t* source, std::uint8_t* destination) {
-  const std::size_t stride = sourceSize.columns * pixelBytes;
-  const std::size_t rowBytes = params.crop_col_size * pixelBytes;
-  const std::size_t corner = params.start_row * stride + params.start_col * pixelBytes;
+void copyWindow(const Params& params, FrameSize sourceSize, std::size_t pixelSize, const std::uint8_t* source,
+                std::uint8_t* destination) {
+  const std::size_t stride = sourceSize.columns * pixelSize;
+  const std::size_t rowBytes = params.crop_col_size * pixelSize;
+  const std::size_t corner = params.start_row * stride + params.start_col * pixelSize;
   for (std::size_t row = 0; row < params.crop_row_size; ++row) {
     std::memmove(destination + row * rowBytes, source + corner + row * stride, rowBytes);
   }

@@ -1,0 +1,115 @@
+#include "isp/kernels/display.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "isp/core/samples.hpp"
+#include "platform/vectorised.hpp"
+#include "talov7/ir/vadozaess.hpp"
+
+namespace talov7::isp::display {
+namespace {
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+constexpr std::size_t kLevels = 256;
+constexpr std::size_t kPaletteLength = kLevels * 3;
+constexpr std::uint8_t kOpaque = 255;
+
+/// The palette's colour for each level, and after those the grey of each level.
+using Colours = std::array<Rgba, 2 * kLevels>;
+
+/// 0 for a size that no frame has, and when the buffer is too short for it.
+std::size_t pixelCount(int width, int height, std::size_t available) {
+  if (std::min(width, height) < 1 || std::max(width, height) > UINT16_MAX) return 0;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  return count <= available ? count : 0;
+}
+
+Colours coloursOf(std::span<const std::int32_t> palette) {
+  const auto byte = [palette](std::size_t i) {
+    return static_cast<std::uint8_t>(std::clamp(palette[i], 0, UINT8_MAX));
+  };
+  Colours colours;
+  for (std::size_t level = 0; level < kLevels; ++level) {
+    const auto grey = static_cast<std::uint8_t>(level);
+    colours[level] = {byte(3 * level), byte(3 * level + 1), byte(3 * level + 2), kOpaque};
+    colours[kLevels + level] = {grey, grey, grey, kOpaque};
+  }
+  return colours;
+}
+
+template <typename Index>
+void lookUp(const Colours& colours, const Index* indexes, std::size_t count,
+            std::uint8_t* __restrict pixels) {
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(pixels + i * sizeof(Rgba), &colours[indexes[i]], sizeof(Rgba));
+  }
+}
+
+/// Each pixel's place in `Colours`.
+TALOV7_VECTORISED void chooseColours(const std::uint16_t* picture, const std::uint16_t* map,
+                                     std::size_t count, TemperatureWindow window,
+                                     std::uint16_t* __restrict indexes) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const float kelvin = static_cast<float>(map[i]) / kStepsPerKelvin;
+    const bool inside = (kelvin >= window.lowest) & (kelvin <= window.highest);
+    indexes[i] = picture[i] % kLevels + (inside ? 0 : kLevels);
+  }
+}
+
+decltype(&vadozaess::mirror) operationFor(TQISPTransformType type) {
+  switch (type) {
+    case TQISPTransformType::rotateRight90:
+      return vadozaess::rotate_right_90;
+    case TQISPTransformType::rotate180:
+      return vadozaess::rotate_180;
+    case TQISPTransformType::rotateLeft90:
+      return vadozaess::rotate_left_90;
+    case TQISPTransformType::mirror:
+      return vadozaess::mirror;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+Data pseudo(int width, int height, std::span<const std::uint16_t> picture, std::span<const std::uint16_t> map,
+            std::span<const std::int32_t> palette, TemperatureWindow window) {
+  const std::size_t count = pixelCount(width, height, std::min(picture.size(), map.size()));
+  if (count == 0 || palette.size() < kPaletteLength) return {};
+  const Colours colours = coloursOf(palette);
+  return Data::make(count * sizeof(Rgba), [&](std::span<std::uint8_t> pixels) {
+    // The choosing vectorises and the looking up does not, so they take turns on runs that stay in the cache.
+    std::array<std::uint16_t, 2048> indexes;
+    for (std::size_t first = 0; first < count; first += indexes.size()) {
+      const std::size_t run = std::min(indexes.size(), count - first);
+      chooseColours(&picture[first], &map[first], run, window, indexes.data());
+      lookUp(colours, indexes.data(), run, &pixels[first * sizeof(Rgba)]);
+    }
+  });
+}
+
+Data grayRGBAPseudo(int width, int height, std::span<const std::uint8_t> levels,
+                    std::span<const std::int32_t> palette) {
+  const std::size_t count = pixelCount(width, height, levels.size());
+  if (count == 0 || palette.size() < kPaletteLength) return {};
+  return Data::make(count * sizeof(Rgba), [&](std::span<std::uint8_t> pixels) {
+    lookUp(coloursOf(palette), levels.data(), count, pixels.data());
+  });
+}
+
+Data rotate(int width, int height, TQISPTransformType type, std::span<const std::uint16_t> frame) {
+  const std::size_t count = pixelCount(width, height, frame.size());
+  const auto operation = operationFor(type);
+  if (count == 0 || operation == nullptr) return {};
+  return Data::makeSamples(count, [&](std::span<std::uint16_t> turned) {
+    operation(frame.data(), {static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)},
+              vadozaess::IR_PROC_src_fmt_t::kY14, turned.data());
+  });
+}
+
+}  // namespace talov7::isp::display
