@@ -36,6 +36,7 @@ struct Module {
   /// As in "crop version = 0" and "crop priv_handle = …", the debug lines that open a run; null for none.
   const char* name;
   const char* blockName = name;
+  bool printsBlockAsPointer = false;  ///< In full, rather than its low 32 bits.
 
   /// As in "crop used time is 12 us"; null for no such line.
   const char* timingName = name;

@@ -1,0 +1,26 @@
+#include "isp/stages/kbc_stage.hpp"
+
+#include "talov7/isp/modules/kbc.hpp"
+
+namespace talov7::isp {
+
+TQISPKBCPipline::TQISPKBCPipline(StageContext& context) : TQISPPipline(context, "TQISPKBCPipline") {
+  init_k_calibration_handle(image_frame1);
+  registerModule(Slot::k_calibration, k_calibration_handle);
+  init_b_calibration_handle(image_frame1);
+  registerModule(Slot::b_calibration, b_calibration_handle);
+  init_kb_correction_handle(image_frame1, image_frame2);
+  registerModule(Slot::kb_correction, kb_correction_handle);
+}
+
+TQISPPipline::Outcome TQISPKBCPipline::work() {
+  context().handOver.offer(common_handle.cali_status.k_cali_status, "prepare k calibration data");
+  context().handOver.offer(common_handle.cali_status.b_cali_status, "prepare b calibration data");
+  if (corrected_.size() != imageSamples()) return Outcome::failed;
+  const Outcome outcome = runModule(kb_correction_handle, {.label = "kbc", .dump = {TQISPFetchKBC, "kbc"}},
+                                    [] { return kb_correction(&kb_correction_handle); });
+  if (outcome == Outcome::produced) copySamples(outputBuffer(), corrected_.data(), corrected_.size());
+  return outcome;
+}
+
+}  // namespace talov7::isp
