@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "ir/libvadozaess/library.hpp"
@@ -17,6 +18,50 @@ inline void gatherRow(const std::uint8_t* __restrict first, std::ptrdiff_t step,
   }
 }
 
+constexpr std::ptrdiff_t kTileSide = 8;
+constexpr std::ptrdiff_t kWordBytes = sizeof(std::uint16_t);
+
+/// Exchanges the rows and columns of a square of 16-bit pixels, in registers: interleaving the upper half of
+/// the rows with the lower half three times does that. The strides are in bytes.
+inline void transposeTile(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out,
+                          std::ptrdiff_t outStride) {
+  using Row = std::uint16_t __attribute__((vector_size(kTileSide * kWordBytes)));
+  Row rows[kTileSide];
+  for (std::ptrdiff_t i = 0; i < kTileSide; ++i) std::memcpy(&rows[i], in + i * inStride, sizeof(Row));
+  for (int round = 0; round < 3; ++round) {
+    Row next[kTileSide];
+    for (std::ptrdiff_t i = 0; i < kTileSide / 2; ++i) {
+      const Row upper = rows[i];
+      const Row lower = rows[i + kTileSide / 2];
+      next[2 * i] = __builtin_shufflevector(upper, lower, 0, 8, 1, 9, 2, 10, 3, 11);
+      next[2 * i + 1] = __builtin_shufflevector(upper, lower, 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    for (std::ptrdiff_t i = 0; i < kTileSide; ++i) rows[i] = next[i];
+  }
+  for (std::ptrdiff_t i = 0; i < kTileSide; ++i) std::memcpy(out + i * outStride, &rows[i], sizeof(Row));
+}
+
+/// Makes column x of a frame `w` wide and `h` high row x of the output. The steps lead from a row to the
+/// next, in pixels; one that runs backward makes a quarter turn of it.
+template <std::ptrdiff_t PixelBytes>
+inline void transpose(const std::uint8_t* in, std::ptrdiff_t inStep, std::ptrdiff_t w, std::ptrdiff_t h,
+                      std::uint8_t* out, std::ptrdiff_t outStep) {
+  const auto from = [=](std::ptrdiff_t x, std::ptrdiff_t y) { return in + (y * inStep + x) * PixelBytes; };
+  const auto to = [=](std::ptrdiff_t x, std::ptrdiff_t y) { return out + (x * outStep + y) * PixelBytes; };
+  if (PixelBytes != kWordBytes || w < kTileSide || h < kTileSide) {
+    for (std::ptrdiff_t x = 0; x < w; ++x) gatherRow<PixelBytes>(from(x, 0), inStep, h, to(x, 0));
+    return;
+  }
+  // The last tile of a row or a column overlaps its neighbour rather than the frame's edge.
+  for (std::ptrdiff_t left = 0; left < w; left += kTileSide) {
+    const std::ptrdiff_t x = std::min(left, w - kTileSide);
+    for (std::ptrdiff_t top = 0; top < h; top += kTileSide) {
+      const std::ptrdiff_t y = std::min(top, h - kTileSide);
+      transposeTile(from(x, y), inStep * PixelBytes, to(x, y), outStep * PixelBytes);
+    }
+  }
+}
+
 template <std::ptrdiff_t PixelBytes>
 inline void movePixels(Transform transform, const std::uint8_t* in, Resolution resolution,
                        std::uint8_t* out) {
@@ -26,10 +71,10 @@ inline void movePixels(Transform transform, const std::uint8_t* in, Resolution r
   const auto to = [=](std::ptrdiff_t index) { return out + index * PixelBytes; };
   switch (transform) {
     case Transform::kLeft:
-      for (std::ptrdiff_t x = 0; x < w; ++x) gatherRow<PixelBytes>(from(w - 1 - x, 0), w, h, to(x * h));
+      transpose<PixelBytes>(in, w, w, h, to((w - 1) * h), -h);
       break;
     case Transform::kRight:
-      for (std::ptrdiff_t x = 0; x < w; ++x) gatherRow<PixelBytes>(from(x, h - 1), -w, h, to(x * h));
+      transpose<PixelBytes>(from(0, h - 1), -w, w, h, out, h);
       break;
     case Transform::kHalfTurn:
       gatherRow<PixelBytes>(from(w - 1, h - 1), -1, w * h, out);

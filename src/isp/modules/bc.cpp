@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "isp/core/module.hpp"
 #include "isp/core/set_up.hpp"
@@ -36,12 +37,17 @@ int fullScaleOffset(int level) {
   return (level - kNeutralLevel) * kY14Max / steps;
 }
 
+/// A 14-bit value and an offset of the same size add up within 16 bits, which keeps the vectors narrow.
+Y14 shifted(int value, int offset) {
+  return clampY14(static_cast<std::int16_t>(value + offset));
+}
+
 void update_brightness_table(int level, Table table) {
   const int offset = fullScaleOffset(level);
   kBc.debug("brightness_level = %d", level);
   kBc.debug("brightness_offset = %d", offset);
   kBc.debug("brightness_table[100] = %d", probe(std::span<Y14>(table)));
-  for (int i = 0; i <= kY14Max; ++i) table[i] = clampY14(i + offset);
+  for (int i = 0; i <= kY14Max; ++i) table[i] = shifted(i, offset);
   kBc.debug("brightness_table[100] = %d", probe(std::span<Y14>(table)));
 }
 
@@ -100,17 +106,21 @@ constexpr Param kParams[] = {
     {BC_CONTRAST_TABLE, writeOnly(tablePointer<&Params::contrast_table>)},
 };
 
-/// Asks the table rather than its level, because a caller may have supplied or changed it.
-bool isIdentity(const Y14* table) {
+/// The offset of a table that only adds one, as every brightness table and the neutral contrast table do. It
+/// asks the table rather than its level, because a caller may have supplied or changed it.
+std::optional<std::int16_t> offsetOf(const Y14* table) {
+  const auto offset = static_cast<std::int16_t>(clampY14(table[0]) + clampY14(table[kY14Max]) - kY14Max);
   Y14 differences = 0;
-  for (Y14 i = 0; i <= kY14Max; ++i) differences |= table[i] ^ i;
-  return differences == 0;
+  for (std::int16_t i = 0; i <= kY14Max; ++i) differences |= table[i] ^ shifted(i, offset);
+  return differences == 0 ? std::optional(offset) : std::nullopt;
 }
 
-/// Recognising the usual, neutral table costs a fraction of the look-ups.
+/// Recognising and adding an offset costs a fraction of the look-ups, which do not vectorise.
 TALOV7_VECTORISED void mapThrough(const Y14* table, std::span<const Y14> in, std::span<Y14> out) {
-  for (std::size_t i = 0; i < in.size(); ++i) out[i] = clampY14(in[i]);
-  if (isIdentity(table)) return;
+  const std::optional<std::int16_t> offset = offsetOf(table);
+  const std::int16_t added = offset.value_or(0);
+  for (std::size_t i = 0; i < in.size(); ++i) out[i] = shifted(clampY14(in[i]), added);
+  if (offset) return;
 #pragma GCC unroll 8
   for (Y14& sample : out) sample = table[sample];
 }
