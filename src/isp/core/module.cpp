@@ -30,13 +30,12 @@ Function findAccess(const Module& module, std::uint32_t version, Module::ParamTa
   return nullptr;
 }
 
-void announce(const Module& module, const isp_module_handle_t& handle, Where where) {
-  const auto address = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(handle.priv_handle));
+void announce(const Module& module, isp_module_handle_t& handle, Where where) {
   if (module.name != nullptr) module.debug({"%s version = %d", where}, module.name, handle.version);
   if (module.printsBlockAsPointer) {
     module.debug({"%s priv_handle = %p", where}, module.blockName, handle.priv_handle);
   } else if (module.blockName != nullptr) {
-    module.debug({"%s priv_handle = %x", where}, module.blockName, address);
+    module.debug({"%s priv_handle = %x", where}, module.blockName, Job(handle).blockAddress());
   }
 }
 

@@ -28,6 +28,11 @@ class Job {
   std::span<const Y14> input() const { return {handle_->input_data, size().count()}; }
   std::span<Y14> output() const { return {handle_->output_data, size().count()}; }
 
+  /// As debug lines show it, for "%x".
+  unsigned blockAddress() const {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(handle_->priv_handle));
+  }
+
   template <typename Block>
   Block& params() const {
     return *static_cast<Block*>(handle_->priv_handle);

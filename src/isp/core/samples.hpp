@@ -34,6 +34,11 @@ constexpr Integer truncateTo(Real value) {
   return value <= static_cast<Real>(Limits::min()) ? Limits::min() : 0;
 }
 
+/// The same, into the range of a grey value.
+constexpr Y14 truncateToY14(float value) {
+  return static_cast<Y14>(static_cast<int>(value > 0 ? std::min<float>(value, kY14Max) : 0));
+}
+
 /// Copies `count` samples, unless they are in place already.
 inline void copySamples(const std::uint16_t* from, std::uint16_t* to, std::size_t count) {
   if (from != to) std::memmove(to, from, count * sizeof(*from));

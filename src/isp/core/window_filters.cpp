@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <numeric>
 #include <span>
 
+#include "isp/core/gaussian_blur.hpp"
 #include "isp/core/memory.hpp"
 #include "isp/core/report.hpp"
 #include "isp/core/samples.hpp"
-#include "platform/vectorised.hpp"
-#include "talov7/ir/vadozaess.hpp"
 #include "talov7/isp/core/image_helpers.hpp"
 
 namespace talov7::isp {
@@ -85,20 +83,6 @@ class WindowHistogram {
   Buffer<int> byValue_{kByteValues * kByteValues};
   std::array<int, kByteValues> byHighByte_{};
 };
-
-TALOV7_VECTORISED void convolve(Image image, int half, std::span<const float> weights, std::uint16_t* window,
-                                std::uint16_t* output) {
-  for (int row = 0; row < image.size.height; ++row) {
-    for (int column = 0; column < image.size.width; ++column) {
-      copyWindow(image, row, column, half, image.at(row, column), window);
-      float sum = 0;
-      for (std::size_t i = 0; i < weights.size(); ++i) {
-        sum = std::fma(static_cast<float>(window[i]), weights[i], sum);
-      }
-      *output++ = truncateTo<std::uint16_t>(sum);
-    }
-  }
-}
 
 }  // namespace
 
@@ -198,18 +182,9 @@ int rozid_gaussian_filter(const std::uint16_t* input, ImageSize size, int kernel
                           float sigma) {
   if (!(sigma > 0)) return kFailed;
   if (input == nullptr || output == nullptr) return fail("data is null");
-  if (!isOddUpTo(kernel_size, kMaxGaussianSize)) return fail("get gauss kernel failed");
-
-  std::array<float, kMaxGaussianSize * kMaxGaussianSize> storage;
-  const std::span<float> weights(storage.data(), kernel_size * kernel_size);
-  std::array<float*, kMaxGaussianSize> rows{};
-  for (int row = 0; row < kernel_size; ++row) rows[row] = &weights[row * kernel_size];
-  if (vadozaess::get_gau_kernel(rows.data(), kernel_size, sigma) != 0 ||
-      !std::all_of(weights.begin(), weights.end(), [](float weight) { return std::isfinite(weight); })) {
-    return fail("get gauss kernel failed");
-  }
-  std::array<std::uint16_t, kMaxGaussianSize * kMaxGaussianSize> window;
-  convolve({input, size}, kernel_size / 2, weights, window.data(), output);
+  const GaussianBlur blur(kernel_size, sigma);
+  if (!blur) return fail("get gauss kernel failed");
+  blur(input, size, output);
   return kOk;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the files of the tone-mapping module share.
+
+#include <functional>
+
+#include "isp/core/config.hpp"
+#include "isp/core/module.hpp"
+#include "isp/kernels/histogram.hpp"
+#include "talov7/isp/modules/agc.hpp"
+
+namespace talov7::isp {
+
+inline constexpr Module kAgc = {
+    .algorithm = Algorithm::agc,
+    .name = "agc",
+    .versions = 3,
+    .callsBack = true,
+    .initWithoutData = "data is null",
+    .processWithBadVersion = {nullptr, kOk},
+    .processWithoutData = {"data is null", kOk},
+    .getEchoesVersion = true,
+    .getEchoesId = Module::Echo::inVersion0,
+};
+
+/// One frame of each version.
+void agc1_process(Job job);
+void agc2_process(Job job);
+void agc3_process(Job job);
+
+/// The set-up of any version: installs `agc_handle` on its block, then lets `read` fill that from its
+/// section.
+int setUpAgc(agc_version_t version, void* block, Y14* input, Y14* output,
+             const std::function<void(Section)>& read);
+
+}  // namespace talov7::isp

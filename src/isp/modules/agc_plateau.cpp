@@ -1,0 +1,161 @@
+// Versions 0 and 1 of the tone mapping: histogram equalisation with clipped bins.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "isp/core/state_lock.hpp"
+#include "isp/modules/agc.hpp"
+#include "platform/vectorised.hpp"
+
+namespace talov7::isp {
+namespace {
+
+static_assert(kLastMaplistBytes >= kY14Levels * sizeof(std::uint32_t));
+
+constexpr int kLowCutShift = 16;
+
+/// A frame's histogram, which then becomes its clipped cumulative histogram. The `StateLock` guards it.
+alignas(64) std::uint32_t bins[kY14Levels];
+
+/// The input levels between which a frame's histogram counts.
+struct Cuts {
+  std::uint16_t low;
+  std::uint16_t high;
+
+  std::uint32_t levels() const { return std::uint32_t{high} - low + 1; }
+};
+
+std::uint32_t shareOf(std::size_t pixels, float ratio) {
+  return truncateTo<std::uint32_t>(ratio * static_cast<float>(pixels));
+}
+
+/// Fills `bins` and finds the cuts; nothing when they cross, as they do on an image of one level.
+std::optional<Cuts> measure(std::span<const Y14> image, float lowDiscardRatio, float highDiscardRatio) {
+  const auto pixels = static_cast<std::uint32_t>(image.size());
+  get_histogram(image.data(), pixels, bins);
+  const std::size_t stop = firstBinAbove(bins, pixels - shareOf(pixels, highDiscardRatio));
+  // A low cut of 0 stands for none, so bin 1 takes the place of bin 0.
+  const std::size_t start = std::max<std::size_t>(firstBinAbove(bins, shareOf(pixels, lowDiscardRatio)), 1);
+
+  Cuts cuts = {0, 0};
+  if (start <= stop && start < kY14Levels) cuts.low = static_cast<std::uint16_t>(start);
+  if (stop < kY14Levels) cuts.high = static_cast<std::uint16_t>(stop > 0 ? stop - 1 : kY14Max);
+  if (cuts.low <= cuts.high) return cuts;
+  fail("error source image");
+  return std::nullopt;
+}
+
+template <typename Entry>
+void mapImage(Job job, Levels<const Entry> curve) {
+  for (std::size_t overLimit = lookUp(job.input(), curve, job.output().data()); overLimit > 0; --overLimit) {
+    fail("*input_data over limit");
+  }
+}
+
+TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, Levels<std::uint16_t> curve) {
+  const std::uint32_t total = bins[kY14Max];
+  if (total == 0) return;
+  const std::uint32_t range = std::min<std::uint32_t>(params.rangeGain * cuts.levels(), kY14Max);
+  const auto offset = truncateTo<std::uint32_t>(params.offsetRatio * static_cast<float>(kY14Max - range));
+  for (std::size_t i = 0; i < kY14Levels; ++i) {
+    const auto fresh = static_cast<float>(bins[i] * range / total + offset);
+    const float blend =
+        std::fma(params.alphaRatio, static_cast<float>(curve[i]), (1 - params.alphaRatio) * fresh);
+    curve[i] = static_cast<std::uint16_t>(truncateTo<std::int32_t>(blend));
+  }
+}
+
+TALOV7_VECTORISED void blendCurve2(Levels<const std::uint32_t> cumulative, const agc_priv_handle_2_t params,
+                                   Cuts cuts, Levels<std::uint32_t> curve) {
+  const double total = cumulative[kY14Max];
+  if (total == 0) return;
+  const float span = (params.mapuplimit - params.maplowlimit) * kY14Max;
+  const std::uint32_t wanted = params.rangeGain * cuts.levels();
+  const std::uint32_t range = span < static_cast<float>(wanted) ? truncateTo<std::uint32_t>(span) : wanted;
+  const auto spare = truncateTo<std::uint32_t>(params.offsetRatio * (span - static_cast<float>(range)));
+  const float base = params.maplowlimit * kY14Max + static_cast<float>(spare);
+  for (std::size_t i = 0; i < kY14Levels; ++i) {
+    // Vectors have no integer division. The product has 46 bits, so double precision gives the same quotient.
+    const double rise = std::trunc(cumulative[i] * static_cast<double>(range) / total);
+    const float fresh = std::max(std::trunc(base + static_cast<float>(rise)), 0.0F);
+    curve[i] = truncateTo<std::uint32_t>(params.alphaRatio * static_cast<float>(curve[i]) +
+                                         (1 - params.alphaRatio) * fresh);
+  }
+}
+
+/// Only the bins between the cuts count, and none of them when the cuts meet.
+void accumulateBetween(Cuts cuts, std::uint32_t minStep, std::uint32_t maxStep) {
+  std::uint32_t sum = 0;
+  if (cuts.low < cuts.high) {
+    for (std::size_t i = cuts.low; i <= cuts.high; ++i) {
+      bins[i] = sum += bins[i] > maxStep ? maxStep : std::max(bins[i], minStep);
+    }
+  }
+  std::fill(bins, bins + cuts.low, 0);
+  std::fill(bins + cuts.high, std::end(bins), sum);
+}
+
+}  // namespace
+
+int get_histogram(const std::uint16_t* input, std::uint32_t count, std::uint32_t* histogram) {
+  if (input == nullptr || histogram == nullptr) return fail("data is null");
+  std::fill_n(histogram, kY14Levels, 0);
+#pragma GCC unroll 4
+  for (const Y14 sample : std::span(input, count)) ++histogram[clampY14(sample)];
+  histogram[kY14Max] = 0;
+  return kOk;
+}
+
+int agc2_get_map(const std::uint32_t* cumulative, const agc_priv_handle_2_t* params, std::uint32_t cuts,
+                 std::uint32_t* curve) {
+  if (cumulative == nullptr || params == nullptr || curve == nullptr) return fail("data is null");
+  const StateLock lock;
+  blendCurve2(
+      levelsAt(cumulative), *params,
+      {.low = static_cast<std::uint16_t>(cuts >> kLowCutShift), .high = static_cast<std::uint16_t>(cuts)},
+      levelsAt(curve));
+  return kOk;
+}
+
+void agc1_process(Job job) {
+  const auto& params = job.params<agc_priv_handle_1_t>();
+  auto* curve = static_cast<std::uint16_t*>(job.common().last_maplist);
+  if (curve == nullptr) {
+    fail("data is null");
+    return;
+  }
+  kAgc.debug("agc_input_data[100]=%d", probe(job.input()));
+  const std::optional<Cuts> cuts = measure(job.input(), params.discardRatio, params.discardRatio);
+  if (!cuts) return;
+  kAgc.debug("get_limit %d,%d", cuts->high, cuts->low);
+
+  const std::uint32_t step = shareOf(job.size().count(), params.stepThdRatio);
+  std::uint32_t sum = 0;
+  for (std::uint32_t& bin : bins) bin = sum += std::min(bin, step);
+  blendCurve1(params, *cuts, levelsAt(curve));
+  mapImage<std::uint16_t>(job, levelsAt(curve));
+}
+
+void agc2_process(Job job) {
+  const auto& params = job.params<agc_priv_handle_2_t>();
+  auto* curve = static_cast<std::uint32_t*>(job.common().last_maplist);
+  if (curve == nullptr) {
+    fail("data is null");
+    fail("agc_param = %p,last_maplist=%p,input_data=%p,output_data=%p", &params, curve, job.input().data(),
+         job.output().data());
+    return;
+  }
+  const std::optional<Cuts> cuts = measure(job.input(), params.lowDiscardRatio, params.highDiscardRatio);
+  if (!cuts) return;
+
+  const std::uint32_t maxStep = shareOf(job.size().count(), params.maxStepThdRatio);
+  const std::uint32_t minStep = shareOf(job.size().count(), params.minStepThdRatio);
+  kAgc.debug("maxStepThreshold = %d", maxStep);
+  kAgc.debug("minStepThreshold = %d", minStep);
+  accumulateBetween(*cuts, minStep, maxStep);
+  blendCurve2(bins, params, *cuts, levelsAt(curve));
+  mapImage<std::uint32_t>(job, levelsAt(curve));
+}
+
+}  // namespace talov7::isp
