@@ -3,6 +3,7 @@
 #include "isp/core/module.hpp"
 #include "isp/core/set_up.hpp"
 #include "isp/modules/radiometry.hpp"
+#include "platform/vectorised.hpp"
 
 namespace talov7::isp {
 
@@ -33,14 +34,21 @@ constexpr Param kParams[] = {
     {NUC_T_TABLE_LEN, field<&Params::nuc_table_len>},
 };
 
+/// Two passes take half the time of one, since the first can be vectorised and the second cannot.
+TALOV7_VECTORISED void lookUp(std::span<const Y14> input, const std::uint16_t* table, std::uint16_t* output) {
+  for (std::size_t i = 0; i < input.size(); ++i) output[i] = nucTableIndex(input[i]);
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < input.size(); ++i) output[i] = table[output[i]];
+}
+
 int mapFrame(Job job) {
   const Params& params = job.params<Params>();
   const int sample = probe(job.input());
   if (nuc_t_map(job.input().data(), &params, job.size().count(), job.output().data()) != kOk) return kFailed;
   if (kNucT.logs() && params.nuc_table != nullptr) {
-    const std::size_t index = nucTableIndex(sample);
+    const int index = nucTableIndex(sample);
     printDebug("nuct_input_data[100] = %d", sample);
-    printDebug("nuct_table[%d] = %d", static_cast<int>(index), params.nuc_table[index]);
+    printDebug("nuct_table[%d] = %d", index, params.nuc_table[index]);
     printDebug("nuct_output_data[100] = %d", probe(job.output()));
   }
   return kOk;
@@ -72,8 +80,7 @@ int nuc_t_map(const std::uint16_t* input, const nuc_t_priv_handle_t* params, std
   if (input == nullptr || params == nullptr || params->nuc_table == nullptr || output == nullptr) {
     return fail("env_param or nuc_table or env_factor is invalid");
   }
-  const std::uint16_t* table = params->nuc_table;
-  for (std::size_t i = 0; i < count; ++i) output[i] = table[nucTableIndex(input[i])];
+  lookUp({input, count}, params->nuc_table, output);
   return kOk;
 }
 

@@ -35,8 +35,8 @@ constexpr int driftIndex(int focalPlane, std::uint16_t belowFirstEntry) {
 }
 
 /// The entry of the NUC-T table for any value.
-constexpr std::size_t nucTableIndex(std::uint16_t nuc) {
-  return std::min<std::size_t>(nuc >> 1, kNucTableEntries - 1);
+constexpr std::uint16_t nucTableIndex(std::uint16_t nuc) {
+  return std::min<std::uint16_t>(nuc >> 1, kNucTableEntries - 1);
 }
 
 constexpr double toCelsius(std::uint16_t sixteenths) {
