@@ -122,7 +122,7 @@ class TQISPClient final : public TQISPSwitchState {
   std::optional<Path> btDataBinPath() const;
 
   /// Has no effect on `oocDataBinPath`, which always follows the gain and the camera.
-  void setOocDataBinPath(Path path);
+  void setOocDataBinPath(const Path& path);
 
   // Frames
 
@@ -223,6 +223,7 @@ class TQISPClient final : public TQISPSwitchState {
   bool bCalibrating() const;
 
   /// Ends a B calibration that has already taken a frame at its next one, with the table as it stands.
+  /// That is saved, and the completion gets false unless the measurement was complete.
   void unlockCalibration();
 
   /// Makes the running calibration, and all that are queued behind it, fail without another frame; later ones

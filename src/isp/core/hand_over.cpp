@@ -12,6 +12,7 @@ void CalibrationHandOver::park(const CalibrationFlag& flag, const char* line) {
   // Only a session will ever let the frame go on.
   if (flag == 0 || phase_ != Phase::taking) return;
   parked_ = true;
+  ++parkedFrames_;
   image_sem_gcd.signal();
   if (line != nullptr) console::log("%s", line);
   const StateUnlock unlock;

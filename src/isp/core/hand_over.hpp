@@ -19,6 +19,9 @@ class CalibrationHandOver {
     if (flag != 0) park(flag, line);
   }
 
+  /// How many frames have been parked so far. The caller holds the `StateLock`.
+  std::uint64_t parkedFrames() const { return parkedFrames_; }
+
   /// Drawn when a calibration is requested, so that an abort also reaches those that have not started.
   using Ticket = std::uint64_t;
   Ticket ticket() const;
@@ -62,6 +65,7 @@ class CalibrationHandOver {
   // Guarded by the `StateLock`.
   Phase phase_ = Phase::idle;
   bool parked_ = false;
+  std::uint64_t parkedFrames_ = 0;
   Ticket ticket_ = 0;
 };
 

@@ -20,6 +20,10 @@ constexpr double kZeroCelsius = 273.15;
 /// Temperature maps and tables count in 1/16 K.
 constexpr int kStepsPerKelvin = 16;
 
+constexpr std::uint16_t pixAverageOf(bool gainHigh) {
+  return gainHigh ? kHighGainPixAverage : kLowGainPixAverage;
+}
+
 template <typename Integer>
 constexpr Y14 clampY14(Integer value) {
   return static_cast<Y14>(std::clamp<Integer>(value, 0, kY14Max));

@@ -1,0 +1,186 @@
+#include "isp/client/calibrations.hpp"
+
+#include <algorithm>
+
+#include "isp/core/state_lock.hpp"
+#include "talov7/isp/modules/dpc.hpp"
+#include "talov7/isp/modules/kbc.hpp"
+#include "talov7/isp/modules/ktbt.hpp"
+#include "talov7/isp/modules/rmvc.hpp"
+#include "talov7/isp/modules/second_calibration.hpp"
+#include "talov7/isp/sensor/ir_sensor.hpp"
+#include "talov7/platform/console.hpp"
+
+namespace talov7::isp {
+namespace {
+
+constexpr int kSceneFrames = 16;
+
+cali_status_t& flags() {
+  return common_handle.cali_status;
+}
+
+Data deadPixelBitmap() {
+  return {dp_table, (imageSamples() + 7) / 8};
+}
+
+Data housingPattern() {
+  return Data::copyOf(imageAt(cover_data));
+}
+
+}  // namespace
+
+void Calibrations::reset() {
+  hasLowScene_ = hasHighScene_ = false;
+}
+
+CalibrationResult Calibrations::averageScene(Scene scene) {
+  if (!isSetUp(k_calibration_handle)) return {};
+  k_calibration_priv_handle_t& params = k_calibration_priv_handle;
+  bool& measured = scene == Scene::low ? hasLowScene_ : hasHighScene_;
+  measured = false;
+  params.signal = scene == Scene::low ? K_SIGNAL_LOW : K_SIGNAL_HIGH;
+
+  Session session(context_.handOver, flags().k_cali_status);
+  for (int frame = 0; frame < kSceneFrames; ++frame) {
+    if (!session.nextFrame()) {
+      params.signal = K_SIGNAL_IDLE;
+      params.low_count = params.high_count = 0;
+      return {};
+    }
+    k_calibration(&k_calibration_handle);
+    console::log("k calibration continue");
+  }
+  measured = params.signal == K_SIGNAL_IDLE;
+  return {measured};
+}
+
+CalibrationResult Calibrations::calculateGains() {
+  // Without both averages every gain would come out as 0.
+  if (!hasLowScene_ || !hasHighScene_) return {};
+  reset();
+  k_calibration_priv_handle.signal = K_SIGNAL_CALCULATE;
+  if (k_calibration(&k_calibration_handle) != kOk) return {};
+  return {true, {{userFiles_.path(UserFiles::kGains), Data::copyOf(imageAt(common_handle.k_data))}}};
+}
+
+CalibrationResult Calibrations::measureOffsets() {
+  if (!isSetUp(b_calibration_handle)) return {};
+  b_calibration_priv_handle_t& params = b_calibration_priv_handle;
+  const int total = params.wait_shutter_frame_count + params.when_shutter_frame_count;
+  params.frame_count = 0;  // An interrupted cycle has left its count behind.
+  bcalibration_frame_cnt = 0;
+  offsetsCutShort_ = false;
+
+  Session session(context_.handOver, flags().b_cali_status);
+  do {
+    if (!session.nextFrame()) return {};
+    params.signal = B_SIGNAL_CALIBRATE;
+    b_calibration(&b_calibration_handle);
+    console::log("b calibration continue");
+  } while (++bcalibration_frame_cnt < total && !offsetsCutShort_);
+
+  return {params.signal == B_SIGNAL_IDLE,
+          {{userFiles_.path(UserFiles::kOffsets), Data::copyOf(imageAt(b_shutter_data))}}};
+}
+
+void Calibrations::cutOffsetsShort() {
+  if (flags().b_cali_status == 1 && bcalibration_frame_cnt > 0) offsetsCutShort_ = true;
+}
+
+CalibrationResult Calibrations::findOffsetCodes() {
+  const TQISPClientConfiger& configer = context_.configer;
+  if (configer.frameWidth != kOocColumns || configer.frameHeight < static_cast<int>(kOocRows)) return {};
+  std::vector<std::uint8_t> ooc_array(kOocArrayBytes);
+
+  Session session(context_.handOver, context_.ooc_calibrating);
+  int frames = 0;
+  for (int result = kOocNotFinished; result != kOk; ++frames) {
+    if (!session.nextFrame()) {
+      ooc_info_release();
+      return {};
+    }
+    // The step waits for the camera. The parked frame keeps `raw_frame` as it is meanwhile.
+    const StateUnlock unlock;
+    result = ir_sensor_ooc_calibration(&dev_handle, raw_frame, oocFrameSize(kOocColumns, kOocRows),
+                                       ooc_array.data());
+  }
+  console::log("ooc index = %d", frames);
+  return {true, {{userFiles_.path(UserFiles::kOffsetCodes), Data::copyOf(ooc_array)}}};
+}
+
+CalibrationResult Calibrations::onOneFrame(CalibrationFlag& flag, const std::function<int()>& step,
+                                           const Path& file, Data (*table)()) {
+  Session session(context_.handOver, flag);
+  if (!session.nextFrame() || step() != kOk) return {};
+  return {true, {{file, table()}}};
+}
+
+CalibrationResult Calibrations::findDeadPixels() {
+  const auto step = [] { return dp_auto_calibration(&dp_calibration_handle); };
+  return onOneFrame(flags().dp_auto_cali_status, step, context_.configer.dp_table_path, deadPixelBitmap);
+}
+
+CalibrationResult Calibrations::markDeadPixel(std::uint16_t row, std::uint16_t column) {
+  const auto step = [=] {
+    console::log("please input the dead pixel row and col:");
+    return dp_manual_calibration(&dp_calibration_handle, row, column);
+  };
+  return onOneFrame(flags().dp_manual_cali_status, step, context_.configer.dp_table_path, deadPixelBitmap);
+}
+
+CalibrationResult Calibrations::measureHousing() {
+  const auto step = [] { return rmvc_calibration(&rmvc_calibration_handle); };
+  return onOneFrame(flags().rmvc_cali_status, step, context_.configer.cover_d_path, housingPattern);
+}
+
+CalibrationResult Calibrations::singlePoint(float celsius) {
+  second_calibration_priv_handle_t& params = second_calibration_priv_handle;
+  params.operation = SECOND_CAL_SINGLE_POINT;
+  params.target_ctemp = celsius;
+  if (!averageBlackbody()) return {};
+  return installDrift(params.default_kt_array, params.bt_array);
+}
+
+CalibrationResult Calibrations::doublePoint(Scene scene, float celsius) {
+  second_calibration_priv_handle_t& params = second_calibration_priv_handle;
+  const bool low = scene == Scene::low;
+  params.operation = SECOND_CAL_DOUBLE_POINT;
+  params.stage = low ? SECOND_CAL_LOW_POINT : SECOND_CAL_HIGH_POINT;
+  (low ? params.target_low_celsius : params.target_high_celsius) = celsius;
+  // The new target must never be paired with an earlier measurement.
+  (low ? params.low_point_measured : params.high_point_measured) = false;
+  if (!averageBlackbody()) return {};
+  if (low) return {true};
+
+  params.stage = SECOND_CAL_COMPUTE;
+  second_calibration_process(&second_calibration_handle, 0);
+  return installDrift(params.kt_array, params.bt_array);
+}
+
+bool Calibrations::averageBlackbody() {
+  if (!isSetUp(second_calibration_handle) || !isSetUp(ktbt_handle)) return false;
+  second_calibration_priv_handle_t& params = second_calibration_priv_handle;
+  params.vtemp_sum = params.nuc_sum = params.frame_cnt = 0;
+
+  Session session(context_.handOver, flags().second_cali_status);
+  for (int frame = 0; frame < kSecondCalibrationFrames; ++frame) {
+    if (!session.nextFrame()) return false;
+    // A single point averages the focal-plane readings; a double point keeps the first.
+    if (frame == 0 || params.operation == SECOND_CAL_SINGLE_POINT) params.vtemp = ktbt_priv_handle.vtemp;
+    second_calibration_process(&second_calibration_handle, 0);
+    console::log("second calibration continue");
+  }
+  return true;
+}
+
+CalibrationResult Calibrations::installDrift(const std::uint16_t* kt, const std::int16_t* bt) {
+  if (!second_calibration_priv_handle.tables_valid) return {};
+  std::copy_n(kt, kDriftEntries, kt_array);
+  std::copy_n(bt, kDriftEntries, bt_array);
+  return {true,
+          {{userFiles_.path(UserFiles::kDriftGains), Data::copyOf(kt_array)},
+           {userFiles_.path(UserFiles::kDriftOffsets), Data::copyOf(bt_array)}}};
+}
+
+}  // namespace talov7::isp

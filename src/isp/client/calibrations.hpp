@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "isp/client/user_files.hpp"
+#include "isp/stages/stage.hpp"
+
+namespace talov7::isp {
+
+/// What a procedure leaves for the calibration queue to do once the frames run again.
+struct CalibrationResult {
+  /// A copy of a new table, and the file that is to hold it.
+  struct Table {
+    std::optional<Path> file;
+    Data content;
+  };
+
+  bool success = false;
+  std::vector<Table> tables = {};
+};
+
+/// The calibration procedures. Each is called on the calibration queue, on an ISP that is set up, under the
+/// `StateLock`, which it lets go of only to wait. So no frame ever sees half a table.
+class Calibrations {
+ public:
+  Calibrations(StageContext& context, const UserFiles& userFiles)
+      : context_(context), userFiles_(userFiles) {}
+
+  /// Forgets the measurements of the previous set-up.
+  void reset();
+
+  enum class Scene { low, high };
+
+  CalibrationResult averageScene(Scene scene);
+  CalibrationResult calculateGains();
+  CalibrationResult measureOffsets();
+  CalibrationResult findOffsetCodes();
+  CalibrationResult findDeadPixels();
+  CalibrationResult markDeadPixel(std::uint16_t row, std::uint16_t column);
+  CalibrationResult measureHousing();
+  CalibrationResult singlePoint(float celsius);
+  CalibrationResult doublePoint(Scene scene, float celsius);
+
+  /// Makes a `measureOffsets` that has taken a frame end at its next one.
+  void cutOffsetsShort();
+
+ private:
+  using Session = CalibrationHandOver::Session;
+
+  /// Runs `step` on one frame and gives the table that it has changed.
+  CalibrationResult onOneFrame(CalibrationFlag& flag, const std::function<int()>& step, const Path& file,
+                               Data (*table)());
+
+  /// Takes the frames of one point of the second calibration; false when they do not come.
+  bool averageBlackbody();
+  CalibrationResult installDrift(const std::uint16_t* kt, const std::int16_t* bt);
+
+  StageContext& context_;
+  const UserFiles& userFiles_;
+  bool hasLowScene_ = false;
+  bool hasHighScene_ = false;
+  int bcalibration_frame_cnt = 0;
+  bool offsetsCutShort_ = false;
+};
+
+}  // namespace talov7::isp

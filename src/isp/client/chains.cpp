@@ -1,0 +1,74 @@
+#include "isp/client/chains.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+namespace talov7::isp {
+namespace {
+
+void link(std::initializer_list<TQISPPipline*> stages) {
+  TQISPPipline* previous = nullptr;
+  for (TQISPPipline* stage : stages) {
+    stage->setPreviousObject(previous);
+    if (previous != nullptr) previous->setNextObject(stage);
+    previous = stage;
+  }
+}
+
+/// Spreads the image over the whole 14-bit range; a flat one becomes black.
+void stretch(std::span<const Y14> input, Y14* output) {
+  const auto [darkest, brightest] = std::minmax_element(input.begin(), input.end());
+  const int low = *darkest;
+  const int range = std::max(*brightest - low, 1);
+  std::transform(input.begin(), input.end(), output,
+                 [=](int sample) { return static_cast<Y14>((sample - low) * kY14Max / range); });
+}
+
+}  // namespace
+
+Chains::Chains(StageContext& stageContext, Buffer<std::uint16_t> map)
+    : context(stageContext), temperatures(std::move(map)) {
+  const TQISPClientConfiger& configer = context.configer;
+  ooc.setWidth(configer.frameWidth);
+  ooc.setHeight(configer.frameHeight);
+  hotReverse1.setPixelNum(configer.frameWidth * configer.frameHeight);
+  hotReverse3.setAfterSnr(true);
+  gamma.setPreviousExcuteType(TQISPPipline::kBypass);
+  cropAfterZoom.setAfterZoom(true);
+
+  nuc.setOutputTempBuffer(temperatures.data());
+  zoom.setSolvedTempBuffer(temperatures.data());
+  cropAfterZoom.setSolvedTempBuffer(temperatures.data());
+
+  link({&ooc, &hotReverse1, &crop, &kbc, &blurredScreen, &dpc, &rmvc, &hbc, &vbc, &tnr, &snr, &hotReverse3,
+        &ktbt, &env, &nuc});
+  link({&detailExtract, &agc, &dde, &bc, &gamma, &zoom, &cropAfterZoom, &pseudo});
+}
+
+void Chains::run(bool snrOpened, bool closeAfterSNRISP) {
+  const StageTimer timer("all");
+  snr.setPreviousExcuteType(snrOpened ? TQISPPipline::kRun : TQISPPipline::kBypass);
+  const std::uint64_t parkedBefore = context.handOver.parkedFrames();
+  // A calibration whose stage lies behind the break would wait for ever.
+  if (ooc.run() == TQISPPipline::kModuleFailed && context.handOver.parkedFrames() == parkedBefore) {
+    context.handOver.abortSession();
+  }
+
+  common_handle.pix_average = pixAverageOf(context.configer.gainHigh);
+  Y14* const denoised = snrOpened ? snr.outputBuffer() : tnr.outputBuffer();
+  if (denoised == nullptr) return;
+
+  if (closeAfterSNRISP) {
+    stretch(imageAt(denoised), image_frame2);
+    hotReverse3.setInputBuffer(image_frame2);
+    hotReverse3.setNextObject(&pseudo);
+    hotReverse3.run();
+    hotReverse3.setNextObject(&ktbt);
+  } else {
+    detailExtract.setInputBuffer(denoised);
+    detailExtract.run();
+  }
+}
+
+}  // namespace talov7::isp

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "isp/client/calibrations.hpp"
+#include "isp/client/chains.hpp"
+#include "isp/client/data_fetch.hpp"
+#include "isp/client/user_files.hpp"
+#include "isp/core/state_lock.hpp"
+#include "talov7/isp/isp_client.hpp"
+
+namespace talov7 {
+
+struct TQISPClient::State {
+  const Queue ispQueue = Queue::serial("com.ispQueue.kw");
+  const Queue calQueue = Queue::serial("com.calQueue.kw");
+
+  std::atomic<bool> snrOpened = false;
+  std::atomic<bool> closeAfterSNRISP = false;
+  std::atomic<bool> isWaitingForImageCalibration = false;
+
+  // The `StateLock` guards the rest.
+  isp::StageContext context;
+  isp::DataFetch fetch;
+  isp::UserFiles userFiles{context.configer};
+  isp::Calibrations calibrations{context, userFiles};
+  std::unique_ptr<isp::Chains> chains;  ///< Null while the ISP is released.
+
+  void setUp(const TQISPClientConfiger& configer);
+  void release();
+
+  /// Queues a procedure, the writing of its files and the completion, which gets the result as its arguments
+  /// need.
+  template <typename Procedure, typename... Results>
+  void calibrate(Procedure procedure, std::function<void(Results...)> completion);
+};
+
+}  // namespace talov7

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "talov7/isp/isp_client.hpp"
+
+namespace talov7::isp {
+
+/// The files that the user's calibrations leave, for the current gain and camera.
+struct UserFiles {
+  static constexpr const char* kGains = "k_data.bin";
+  static constexpr const char* kOffsets = "b_data.bin";
+  static constexpr const char* kOffsetCodes = "ooc_data.bin";
+  static constexpr const char* kDriftGains = "new_kt_data.bin";
+  static constexpr const char* kDriftOffsets = "new_bt_data.bin";
+
+  /// Nothing when the folder cannot be made.
+  std::optional<Path> path(const char* name) const {
+    const std::optional<Path> folder = ISPCalSandBoxDir(configer.gainHigh, productCalDocumentName);
+    return folder ? std::optional(*folder / name) : std::nullopt;
+  }
+
+  const TQISPClientConfiger& configer;
+  std::string productCalDocumentName = {};
+};
+
+}  // namespace talov7::isp

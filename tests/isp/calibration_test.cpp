@@ -1,0 +1,310 @@
+// The calibration procedures, frame by frame, through the public client.
+
+#include "isp/client_fixture.hpp"
+#include "talov7/isp/modules/all_modules.hpp"
+#include "talov7/isp/sensor/ir_sensor.hpp"
+#include "talov7/platform/bundle.hpp"
+
+namespace talov7::test {
+namespace {
+
+using namespace isp;
+using testing::ElementsAre;
+
+/// What the completions were given, in order.
+struct Completions {
+  std::vector<bool> successes;
+  std::vector<Data> tables;
+
+  TQISPClient::Completion plain() {
+    return [this](bool success) {
+      EXPECT_EQ(Queue::currentLabel(), "com.calQueue.kw");
+      successes.push_back(success);
+    };
+  }
+
+  TQISPClient::TableCompletion table() {
+    return [this](const Data& content) {
+      successes.push_back(!content.empty());
+      tables = {content};
+    };
+  }
+
+  TQISPClient::DriftCompletion drift() {
+    return [this](const Data& kt, const Data& bt) {
+      successes.push_back(!kt.empty());
+      tables = {kt, bt};
+    };
+  }
+};
+
+class Calibration : public IspClientTest {
+ protected:
+  void SetUp() override { setUpIsp(); }
+
+  static int shutterFrames() {
+    return b_calibration_priv_handle.wait_shutter_frame_count +
+           b_calibration_priv_handle.when_shutter_frame_count;
+  }
+
+  /// The raw level that the fixture's tables turn into this temperature.
+  static int levelOf(double celsius) { return static_cast<int>(((celsius + 273.15) * 16 - 4000) * 2) + 4884; }
+
+  /// The temperature in the middle once the temporal filter has settled.
+  static double reading(int level) {
+    return feed(flatFrame(level), 3)->temperatures.samples()[kCentre] / 16.0 - 273.15;
+  }
+
+  void step(const Data& frame, int count) {
+    for (int i = 0; i < count; ++i) {
+      settle();
+      feed(frame);
+    }
+    settle();
+  }
+
+  void measure(int level) { EXPECT_EQ(feedCalibrations(flatFrame(level)), 15); }
+
+  bool hasUserFiles() const { return !std::filesystem::is_empty(client.kDataBinPath()->parent_path()); }
+
+  Completions done;
+};
+
+TEST_F(Calibration, TheShutterCalibrationWithholdsAnswersAndRemovesTheFixedPattern) {
+  const Data shutter = frameOf([](int row, int column) { return 9000 + (row * 7 + column * 13) % 200; });
+  client.bCalibration(done.plain());
+  settle();
+  EXPECT_TRUE(client.bCalibrating());
+  EXPECT_EQ(feedCalibrations(shutter), shutterFrames());
+  EXPECT_THAT(done.successes, ElementsAre(true));
+  EXPECT_FALSE(client.bCalibrating());
+
+  const Data level = Data::copyOf(Samples(kPixels, 4884));
+  EXPECT_EQ(feed(shutter)->corrected, level);
+  setUpIsp();
+  EXPECT_EQ(feed(shutter)->corrected, level) << "from the saved file";
+
+  client.bCalibration(nullptr);
+  settle();
+  EXPECT_FALSE(feed(shutter));
+}
+
+TEST_F(Calibration, UnlockingEndsOnlyAStartedShutterCalibrationAndLeavesNoTrace) {
+  client.unlockCalibration();
+  client.bCalibration(done.plain());
+  settle();
+  client.unlockCalibration();
+  step(flatFrame(12000), shutterFrames() - 2);
+  EXPECT_TRUE(client.bCalibrating());
+  client.unlockCalibration();
+  EXPECT_EQ(feedCalibrations(flatFrame(12000)), 1);
+  EXPECT_EQ(files::read(*client.bDataBinPath()), Data::copyOf(Samples(kPixels, 0)));
+
+  client.bCalibration(done.plain());
+  EXPECT_EQ(feedCalibrations(flatFrame(9000)), shutterFrames());
+  EXPECT_THAT(done.successes, ElementsAre(false, true));
+  EXPECT_EQ(imageIn(b_shutter_data), Samples(kPixels, 7383));
+}
+
+TEST_F(Calibration, GainsComeFromTwoScenesAndRevealADeadPixel) {
+  const auto scene = [](int signal) {
+    return frameOf([=](int row, int column) {
+      if (row == 50 && column == 60) return 12000;
+      return 12000 - (row == 0 && column == 0 ? signal * 101 / 100 : signal);
+    });
+  };
+  client.kTempCalibrationCalculateWithComletion(done.table());
+  client.kLowTempCalibrationWithComletion(done.plain());
+  EXPECT_EQ(feedCalibrations(scene(1000)), 16);
+  EXPECT_FALSE(hasUserFiles());
+  client.kHighTempCalibrationWithComletion(done.plain());
+  client.kTempCalibrationCalculateWithComletion(done.table());
+  EXPECT_EQ(feedCalibrations(scene(3000)), 16);
+  EXPECT_THAT(done.successes, ElementsAre(false, true, true, true));
+
+  // The mean difference is just below 2000, and truncated.
+  const Data gains = done.tables.at(0);
+  EXPECT_EQ(gains.samples()[0], 1999 * 32768 / 2020);
+  EXPECT_EQ(gains.samples()[1], 1999 * 32768 / 2000);
+  client.kTempCalibrationCalculateWithComletion(done.table());
+  settle();
+  EXPECT_FALSE(done.successes.back()) << "the averages are used up";
+  EXPECT_EQ(files::read(*client.kDataBinPath()), gains);
+
+  client.dpAutoCalibration(done.table());
+  client.dpManualAutoCalibrationWithRow(1, 2, done.table());
+  EXPECT_EQ(feedCalibrations(scene(1000)), 2);
+  std::vector<std::uint8_t> bitmap(kPixels / 8, 0xFF);
+  bitmap[(50 * kWidth + 60) / 8] = 0xEF;
+  bitmap[kWidth / 8] = 0xFB;
+  EXPECT_EQ(done.tables.at(0), Data::copyOf(bitmap));
+
+  client.dpManualAutoCalibrationWithRow(192, 0, done.table());
+  feedCalibrations(scene(1000));
+  EXPECT_FALSE(done.successes.back());
+  EXPECT_EQ(files::read(configer.dp_table_path), Data::copyOf(bitmap));
+}
+
+TEST_F(Calibration, TheHousingPatternIsMeasuredOnOneFrame) {
+  client.rmvcCalibration(done.table());
+  EXPECT_EQ(feedCalibrations(frameOf([](int, int column) { return column < 40 ? 8900 : 9000; })), 1);
+  const Data cover = done.tables.at(0);
+  EXPECT_EQ(cover.samples()[kCentre], 0);
+  EXPECT_EQ(cover.samples()[kCentre - 108], 100);
+  EXPECT_EQ(files::read(configer.cover_d_path), cover);
+}
+
+TEST_F(Calibration, OnePointShiftsTheReadingsAndClearingUndoesIt) {
+  client.secondCalibrationWithNewKTBTRecalSinglePoint(100, done.drift());
+  measure(levelOf(103));
+  EXPECT_NEAR(reading(levelOf(103)), 100, 0.15);
+  EXPECT_EQ(done.tables.at(0), files::read(configer.kt_path));
+  EXPECT_EQ(done.tables.at(1), files::read(*client.btDataBinPath()));
+  setUpIsp();
+  EXPECT_NEAR(reading(levelOf(53)), 50, 0.15);
+
+  client.clearCalibrationData();
+  EXPECT_FALSE(hasUserFiles());
+  for (const Path& file : {configer.kt_path, configer.bt_path, configer.nuc_t_path}) {
+    EXPECT_FALSE(files::exists(file)) << file;
+  }
+}
+
+TEST_F(Calibration, TwoPointsMendSlopeAndOffset) {
+  client.secondCalibrationWithNewKTBTRecalDoubleHighPoint(120, done.drift());
+  measure(levelOf(134));
+  reading(levelOf(24));
+  client.secondCalibrationWithNewKTBTRecalDoubleLowPoint(20, done.plain());
+  measure(levelOf(24));
+  EXPECT_THAT(done.successes, ElementsAre(false, true)) << "the low point comes first";
+  EXPECT_FALSE(hasUserFiles());
+
+  reading(levelOf(134));
+  client.secondCalibrationWithNewKTBTRecalDoubleHighPoint(120, done.drift());
+  measure(levelOf(134));
+  EXPECT_NEAR(reading(levelOf(79)), 70, 0.2);
+  EXPECT_EQ(done.tables.at(0), files::read(*client.ktDataBinPath()));
+}
+
+TEST_F(Calibration, TwoPointsThatGiveNoLineChangeNothing) {
+  const struct {
+    float highTarget;
+    int highLevel;
+  } cases[] = {{20, levelOf(60)}, {60, levelOf(20)}};
+  for (const auto& c : cases) {
+    setUpIsp();
+    client.secondCalibrationWithNewKTBTRecalDoubleLowPoint(20, nullptr);
+    measure(levelOf(20));
+    client.secondCalibrationWithNewKTBTRecalDoubleHighPoint(c.highTarget, done.drift());
+    measure(c.highLevel);
+    EXPECT_THAT(done.tables, ElementsAre(Data(), Data()));
+    EXPECT_FALSE(hasUserFiles());
+    EXPECT_NEAR(reading(levelOf(100)), 100, 0.15);
+  }
+}
+
+TEST_F(Calibration, OffsetCodesAreFoundSavedAndSentToTheSensor) {
+  static int code = 0;
+  static std::size_t memoryBytes = 0;
+  const auto write = [](std::uint16_t address, auto* bytes, std::uint32_t length) {
+    if (address == 285) code = bytes[0];
+    if (address >= 0x8000) memoryBytes += length;
+    return 0;
+  };
+  ir_sensor_i2c_access_init(&dev_handle, write, [](std::uint16_t, auto*, std::uint32_t) { return -1; });
+  ir_sensor_ooc_info_init(8000);
+  client.write_ooc_data();
+  EXPECT_EQ(memoryBytes, 0U);
+
+  client.oocCalibration();
+  step(flatFrame(0), 15);
+  client.abortCalibrations();
+  client.oocCalibration();
+  for (int frame = 0; frame < 161; ++frame) {
+    EXPECT_FALSE(hasUserFiles());
+    step(Data::copyOf(Samples(260 * 204, 5000 + 500 * code)), 1);
+  }
+  EXPECT_EQ(files::read(*client.oocDataBinPath()), Data::copyOf(std::string(26260, 0x66)));
+  client.write_ooc_data();
+  EXPECT_EQ(memoryBytes, 26260U);
+}
+
+TEST_F(Calibration, EveryProcedureFailsCleanlyWhenItsFramesStop) {
+  const struct {
+    std::function<void()> start;
+    int framesBefore;
+  } procedures[] = {
+      {[&] { client.bCalibration(done.plain()); }, 0},
+      {[&] { client.bCalibration(done.plain()); }, 2},
+      {[&] { client.kLowTempCalibrationWithComletion(done.plain()); }, 2},
+      {[&] { client.dpAutoCalibration(done.table()); }, 0},
+      {[&] { client.dpManualAutoCalibrationWithRow(1, 1, done.table()); }, 0},
+      {[&] { client.rmvcCalibration(done.table()); }, 0},
+      {[&] { client.secondCalibrationWithNewKTBTRecalSinglePoint(50, done.drift()); }, 2},
+      {[&] { client.secondCalibrationWithNewKTBTRecalDoubleHighPoint(50, done.drift()); }, 2},
+  };
+  const std::function<void()> stops[] = {[&] { client.abortCalibrations(); }, TQISPClient::releaseISP,
+                                         [&] { setUpIsp(); }};
+  const Data frame = flatFrame(levelOf(100));
+  for (const auto& procedure : procedures) {
+    for (const auto& stop : stops) {
+      setUpIsp();
+      done.successes.clear();
+      procedure.start();
+      step(frame, procedure.framesBefore);
+      stop();
+      settle();
+      EXPECT_THAT(done.successes, ElementsAre(false));
+      EXPECT_FALSE(client.bCalibrating());
+    }
+    TQISPClient::releaseISP();
+    procedure.start();
+    settle();
+    EXPECT_THAT(done.successes, ElementsAre(false, false)) << "on a released ISP";
+  }
+  EXPECT_FALSE(hasUserFiles() || files::exists(configer.dp_table_path) ||
+               files::exists(configer.cover_d_path));
+}
+
+TEST_F(Calibration, OneThatABrokenChainNeverReachesFailsInsteadOfWaiting) {
+  configer.cropRowStartX = 100;
+  setUpIsp();
+  client.bCalibration(done.plain());
+  EXPECT_EQ(feedCalibrations(flatFrame(9000)), 1);
+  EXPECT_THAT(done.successes, ElementsAre(false));
+}
+
+TEST_F(Calibration, AnAbortClearsTheQueueButSparesLaterRequests) {
+  client.secondCalibrationWithNewKTBTRecalSinglePoint(50, done.drift());
+  client.bCalibration(done.plain());
+  step(flatFrame(levelOf(200)), 5);
+  EXPECT_FALSE(client.bCalibrating()) << "it waits for its turn";
+  client.abortCalibrations();
+  settle();
+  reading(levelOf(103));
+
+  client.secondCalibrationWithNewKTBTRecalSinglePoint(100, done.drift());
+  measure(levelOf(103));
+  EXPECT_THAT(done.successes, ElementsAre(false, false, true));
+  EXPECT_NEAR(reading(levelOf(103)), 100, 0.15) << "nothing of the aborted average is left";
+}
+
+TEST_F(Calibration, TheBundleIsNeverWrittenOrCleared) {
+  const Path file = bundle::path().value() / "json/isp_L.json";
+  const Path unwritten = bundle::path().value() / "cover-of-a-test.bin";
+  configer.tempparam_path = file;
+  configer.cover_d_path = unwritten;
+  configer.nuc_t_path = scratchDirectory();
+  setUpIsp();
+
+  client.rmvcCalibration(done.table());
+  feedCalibrations(flatFrame(9000));
+  client.clearCalibrationData();
+  EXPECT_THAT(done.successes, ElementsAre(true));
+  EXPECT_FALSE(files::exists(unwritten));
+  EXPECT_TRUE(files::exists(file));
+  EXPECT_TRUE(files::exists(configer.nuc_t_path)) << "a folder is not a table";
+}
+
+}  // namespace
+}  // namespace talov7::test

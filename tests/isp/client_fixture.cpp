@@ -1,0 +1,65 @@
+#include "isp/client_fixture.hpp"
+
+#include <atomic>
+#include <memory>
+
+namespace talov7::test {
+
+IspClientTest::IspClientTest() {
+  Clock::drive();
+  configer.frameWidth = 260;
+  configer.frameHeight = 204;
+  configer.cropRowStartX = 8;
+  configer.cropRowStartY = 2;
+  configer.cropRowSize = kHeight;
+  configer.cropColSize = kWidth;
+  writeFile(configer.json_path, shippedJson());
+  writeFile(configer.kt_path, Samples(1201, 16384));
+  writeFile(configer.bt_path, Samples(1201, 0));
+  writeFile(configer.nuc_t_path, ramp(8192, 4000));
+  writeFile(configer.second_cor_version2_tau_path, Samples(3840, 16384));
+}
+
+IspClientTest::~IspClientTest() {
+  client.abortCalibrations();
+  client.calQueue().sync([] {});
+  TQISPClient::releaseISP();
+}
+
+Data IspClientTest::frameOf(const std::function<int(int row, int column)>& scene, std::uint16_t vTemp) {
+  Samples frame(260 * 204);
+  for (int row = 0; row < kHeight; ++row) {
+    for (int column = 0; column < kWidth; ++column) frame[(row + 8) * 260 + column + 2] = scene(row, column);
+  }
+  frame[105048 / 2] = vTemp;
+  return Data::copyOf(frame);
+}
+
+Data IspClientTest::flatFrame(int level) {
+  return frameOf([=](int, int) { return level; });
+}
+
+std::optional<Answer> IspClientTest::feed(const Data& frame, int count) {
+  std::optional<Answer> answer;
+  for (int i = 0; i < count; ++i) {
+    answer.reset();
+    TQISPClient::runISPWithRawData(frame, [&](const Data& image, const Data& map, const Data& corrected) {
+      answer = {image, map, corrected};
+    });
+  }
+  return answer;
+}
+
+int IspClientTest::feedCalibrations(const Data& frame) {
+  constexpr int kEnough = 400;
+  const auto done = std::make_shared<std::atomic<bool>>(false);
+  client.calQueue().async([done] { *done = true; });
+  int frames = 0;
+  for (settle(); !*done && frames < kEnough; settle()) {
+    feed(frame);
+    ++frames;
+  }
+  return frames;
+}
+
+}  // namespace talov7::test
