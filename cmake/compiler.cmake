@@ -25,6 +25,8 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverl
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12 sees overlaps in its own std::string concatenation (GCC bug 105329).
   add_compile_options(-Wno-restrict)
+  # When it packs neighbouring scalars into a vector, it drops a rounding from double to float and back.
+  add_compile_options(-fno-tree-slp-vectorize)
 endif()
 if(TALOV7_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)

@@ -70,3 +70,7 @@ void resetConsole() {
 }
 
 }  // namespace talov7::test
+
+void talov7::PrintTo(const Data& data, std::ostream* out) {
+  *out << data.size() << " bytes, hash " << std::hash<std::string_view>()(data.text());
+}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "talov7/platform/clock.hpp"
@@ -51,3 +52,10 @@ class ConsoleCapture {
 void resetConsole();
 
 }  // namespace talov7::test
+
+namespace talov7 {
+
+/// Keeps a failed comparison of two frames to a line.
+void PrintTo(const Data& data, std::ostream* out);
+
+}  // namespace talov7

@@ -1,0 +1,151 @@
+// The user calibrations with their way back into the camera's flash, and the host's own data there.
+
+#include <vector>
+
+#include "camera/kit/error_table.hpp"
+#include "client/callbacks.hpp"
+#include "client/flash_rewrite.hpp"
+#include "client/state.hpp"
+#include "talov7/camera/camera.hpp"
+#include "talov7/camera/errors.hpp"
+#include "talov7/client/camera_service.hpp"
+#include "talov7/client/service_manager.hpp"
+#include "talov7/isp/isp_client.hpp"
+#include "talov7/platform/bundle.hpp"
+
+namespace talov7 {
+namespace {
+
+using namespace std::chrono_literals;
+using flash::Item;
+
+/// How long the restarted sensor settles before the shutter cycle that ends the two-point calibration.
+constexpr Duration kSettlingTime = 3s;
+
+Error notMeasured() {
+  return {kCalibrationErrorDomain, kCalibrationNotMeasured, {{"info", "the measurement gave no result"}}};
+}
+
+bool refusesWithoutStream(const TQClient::Completion& completion) {
+  if (TQClient::isStreaming()) return false;
+  callIfGiven(
+      completion, false,
+      Error{kCalibrationErrorDomain, kCalibrationNotStreaming, {{"info", "sensor is not streaming"}}});
+  return true;
+}
+
+/// Lets `queueMeasurement` start a calibration of the ISP, provided that frames are coming.
+template <typename QueueMeasurement>
+void measure(const TQClient::Completion& completion, QueueMeasurement queueMeasurement) {
+  if (refusesWithoutStream(completion)) return;
+  queueMeasurement(TQISPClient::ispClient());
+  // A stop since the check above came too early to end this measurement.
+  if (!TQClient::isStreaming()) TQISPClient::ispClient().abortCalibrations();
+}
+
+/// Inside a calibration's completion: the gain that its tables belong to, whatever the camera has switched
+/// to.
+bool measuredGainHigh() {
+  return TQISPClient::ispClient().ispConfiger().gainHigh;
+}
+
+std::optional<Error> restoreFactoryTables(bool gainHigh) {
+  std::vector<flash::Patch> patches;
+  for (const Item item : flash::kItemsWithFactoryCopy) {
+    const flash::Area area = flash::layoutOf(item).area(gainHigh);
+    std::optional<Error> error;
+    const std::optional<Data> copy =
+        flash::read({area.address + flash::kFactoryCopyDistance, area.length}, &error);
+    if (!copy) return error;
+    patches.push_back({area.address, *copy});
+  }
+  return flash::rewrite(flash::kTemperatureBlocks, patches);
+}
+
+bool exceedsOemArea(std::uint64_t length, ErrorOut error) {
+  if (length <= flash::kOemData.length) return false;
+  reportCameraResult(QVCameraErrorCode::illegalParameters, error);
+  return true;
+}
+
+}  // namespace
+
+void TQClient::writeBack(std::function<std::optional<Error>()> rewrite,
+                         std::optional<Duration> shutterCycleDelay, Completion completion) {
+  stopStream([=, this, rewrite = std::move(rewrite), completion = std::move(completion)](bool, const auto&) {
+    // With the main queue and the camera queue both held, neither a move to the background nor a start can
+    // come between the erase and the write.
+    std::optional<Error> rewriteError;
+    cameraQueue().await([&] { rewriteError = rewrite(); });
+
+    startStream([=](bool restarted, const std::optional<Error>& restartError) {
+      const auto finish = [=](bool /*cycleDone*/) {
+        postToMain(completion, restarted && !rewriteError, rewriteError ? rewriteError : restartError);
+      };
+      if (!restarted || !shutterCycleDelay) return finish(false);
+      Queue::main().after(*shutterCycleDelay,
+                          [=] { KWServiceManager::service<KWCameraService>()->runCycleAndAnswer(finish); });
+    });
+  });
+}
+
+void TQClient::secondCalibrationWithDoubleLowPoint(float celsius, Completion completion) {
+  measure(completion, [&](TQISPClient& isp) {
+    isp.secondCalibrationWithNewKTBTRecalDoubleLowPoint(celsius, [completion](bool measured) {
+      postToMain(completion, measured, measured ? std::nullopt : std::optional(notMeasured()));
+    });
+  });
+}
+
+void TQClient::secondCalibrationWithDoubleHighPointTemp(float celsius, Completion completion) {
+  const auto install = [this, completion](const Data& kt, const Data& bt) {
+    if (kt.empty() || bt.empty()) return postToMain(completion, false, notMeasured());
+    const bool high = measuredGainHigh();
+    const std::vector patches = {flash::patchFor(Item::kt, high, kt), flash::patchFor(Item::bt, high, bt)};
+    writeBack([patches] { return flash::rewrite(flash::kTemperatureBlocks, patches); }, kSettlingTime,
+              completion);
+  };
+  measure(completion,
+          [&](TQISPClient& isp) { isp.secondCalibrationWithNewKTBTRecalDoubleHighPoint(celsius, install); });
+}
+
+void TQClient::rmvcCalibration(Completion completion) {
+  const auto install = [this, completion](const Data& cover) {
+    if (cover.empty()) return postToMain(completion, false, notMeasured());
+    const bool high = measuredGainHigh();
+    const flash::Patch patch = flash::patchFor(Item::cover, high, cover);
+    writeBack([high, patch] { return flash::rewrite(flash::coverBlocks(high), {patch}); }, 0s, completion);
+  };
+  measure(completion, [&](TQISPClient& isp) { isp.rmvcCalibration(install); });
+}
+
+void TQClient::clearCalibrationDataWithCompletion(Completion completion) {
+  if (refusesWithoutStream(completion)) return;
+  const auto restore = [this] {
+    std::optional<Error> error = restoreFactoryTables(state_->files.get().gainHigh);
+    if (!error) clearCalibrationData();
+    return error;
+  };
+  writeBack(restore, std::nullopt, std::move(completion));
+}
+
+void TQClient::clearCalibrationData() {
+  TQISPClient::ispClient().clearCalibrationData();
+  for (const Path& file : {smartDataPath(), dpPath(), rmvcPath()}) {
+    if (!file.empty() && !bundle::contains(file)) files::remove(file);
+  }
+}
+
+void TQClient::oemFlashWrite(const Data& data, ErrorOut error) {
+  if (exceedsOemArea(data.size(), error)) return;
+  cameraQueue().await([&] {
+    setError(error, flash::rewrite(flash::kOemBlocks, {{flash::kOemData.address, data}}));
+  });
+}
+
+std::optional<Data> TQClient::oemFlashRead(ErrorOut error, std::uint64_t length) {
+  if (exceedsOemArea(length, error)) return std::nullopt;
+  return flash::read({flash::kOemData.address, static_cast<std::uint32_t>(length)}, error);
+}
+
+}  // namespace talov7
