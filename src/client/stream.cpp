@@ -125,8 +125,9 @@ void TQClient::runGainSwitch(bool high, const Completion& completion, const Prog
   getFlashDataFilePath(high, nullptr, progress);
   endWaitsForFrames();
   std::optional<Error> error;
-  const bool switched = TQISPCamera::camera().switchGainMode(
-                            high, [] {}, &error) == 0;
+  const bool switched = TQISPCamera::camera().switchGainMode(high, nullptr, &error) == 0;
+  // A sensor that was not brought up sends no frames, and a shutter cycle would wait for them for ever.
+  if (!switched && isStreaming()) TQISPCamera::stopStream(nullptr);
   queueISPRebuild(high);
   callIfGiven(completion, switched, error);
 }

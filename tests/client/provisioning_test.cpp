@@ -68,6 +68,10 @@ TEST_F(Provisioning, CachesEachGainsFactoryTablesAndThenReadsOnlyTheNumbers) {
   EXPECT_FALSE(camera->isStreaming());
 }
 
+std::optional<std::string> md5Of(const std::string& text) {
+  return outputOf("printf %s " + text + " | md5sum | head -c 32 | tr a-f A-F");
+}
+
 TEST_F(Provisioning, TwoCamerasGetTwoCachesNamedByTheirSerialNumbers) {
   for (const std::uint32_t seed : {1, 2}) {
     camera->unplug();
@@ -77,15 +81,19 @@ TEST_F(Provisioning, TwoCamerasGetTwoCachesNamedByTheirSerialNumbers) {
     show(sim::Scene({60}));
     EXPECT_NEAR(measure(), 60, 0.5);
 
-    // The digest ends at the serial number's padding.
-    ASSERT_LT(camera->serialNumber().size(), 16U);
-    EXPECT_EQ(client.productCalDocumentName(),
-              outputOf("printf %s " + camera->serialNumber() + " | md5sum | head -c 32 | tr a-f A-F"));
+    EXPECT_EQ(client.productCalDocumentName(), md5Of(camera->serialNumber() + "_" + camera->partNumber()));
     const Value record = Value::fromJson(files::read(cache() / "sensor_info.json")->text()).value();
     EXPECT_EQ(record, Value(Dictionary{{"sn", camera->serialNumber()}, {"pn", camera->partNumber()}}));
     EXPECT_EQ(user_defaults::get("kSNUserDefaultKey"), Value(*client.sn()));
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache().parent_path()), {}), 2);
+}
+
+TEST_F(Provisioning, TheFoldersDigestEndsAtTheSerialNumbersPadding) {
+  const std::uint8_t padding[4] = {};
+  ASSERT_TRUE(camera->flash().write(0x42030 + 12, padding));
+  EXPECT_TRUE(provide());
+  EXPECT_EQ(client.productCalDocumentName(), md5Of(camera->serialNumber().substr(0, 12)));
 }
 
 TEST_F(Provisioning, ACameraWithoutNumbersSharesTheGeneralFolder) {
