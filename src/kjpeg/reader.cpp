@@ -58,6 +58,8 @@ Outcome findContainer(Bytes file, Bytes& container) {
   const auto head = get_head_len(file);
   if (!head || file.size() < *head + kSegmentHeadSize) return kDamaged;
   container = file.subspan(*head);
+  // A plain JPEG has its first table here, and at a quality near 95 that begins with the version's bytes.
+  if (startsWithQuantizationTable(container)) return kWrongVersion;
   if (!check_version(container.subspan(kSegmentHeadSize), kRecordVersion)) return kWrongVersion;
   return {};
 }

@@ -5,6 +5,7 @@ namespace {
 
 constexpr std::uint8_t kMarkerPrefix = 0xFF;
 constexpr std::uint8_t kStartOfImage = 0xD8;
+constexpr std::uint8_t kQuantizationTable = 0xDB;
 constexpr std::size_t kMarkerSize = 2;
 constexpr std::size_t kLengthSize = 2;
 
@@ -20,6 +21,10 @@ bool isJpeg(Bytes file) {
 
 bool startsWithMarker(Bytes bytes, APP_Section_t marker) {
   return startsWithMarkerIn(bytes, marker, marker);
+}
+
+bool startsWithQuantizationTable(Bytes bytes) {
+  return startsWithMarkerIn(bytes, kQuantizationTable, kQuantizationTable);
 }
 
 std::optional<Bytes> payloadOf(Bytes bytes) {

@@ -25,6 +25,7 @@ constexpr std::uint64_t runSize(std::uint64_t payload) {
 
 bool isJpeg(Bytes file);
 bool startsWithMarker(Bytes bytes, APP_Section_t marker);
+bool startsWithQuantizationTable(Bytes bytes);
 
 /// The payload of the segment at the front; nothing when its length is impossible or leads past the end.
 std::optional<Bytes> payloadOf(Bytes bytes);

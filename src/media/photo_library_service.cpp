@@ -71,6 +71,18 @@ std::array<std::string, 3> fileNamesOf(const KWVideoModel& video) {
   return {video.video_name.value_or(""), video.thumbName(), video.image_name()};
 }
 
+/// Whether the record's file has been renamed through another copy of the record. Renaming this copy would
+/// find nothing to move, and leave a row that leads to no file.
+template <typename Storage, typename Record>
+bool isOutOfDate(const Storage& storage, const Record& record) {
+  if (!record.create_time) return false;
+  const std::vector<Dictionary> rows = storage.fetchObjects(
+      "SELECT * FROM " + Database::quoted(Storage::kTable) + " WHERE create_time = ?", {*record.create_time});
+  if (rows.empty()) return false;
+  const std::optional<Path> listed = KWBeanUtils::objectForClass<Record>(rows.front()).fullPath();
+  return listed && listed != record.fullPath() && files::exists(*listed);
+}
+
 template <typename Storage, typename Record>
 void renameRecord(const Storage& storage, Record& record, std::optional<std::string> Record::*name,
                   const std::string& newName, const char* what, const Completion& completion) {
@@ -89,9 +101,13 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
     KWLogInfo("rename %s done %d", what, moved);
     return moved;
   };
-  store(storage, renamed, moveFiles, [&](bool stored) {
+  const auto finish = [&](bool stored) {
     if (stored) record = renamed;
     if (completion) completion(stored);
+  };
+  if (!storage.queue()) return finish(false);
+  storage.queue()->inDatabase([&](Database&) {
+    isOutOfDate(storage, record) ? finish(false) : store(storage, renamed, moveFiles, finish);
   });
 }
 

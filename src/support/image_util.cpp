@@ -119,7 +119,7 @@ float KWImageUtil::convertKToSettingTemp(float kelvin, TQTempUnitType tempUnit) 
   return 0;
 }
 
-PixelBuffer KWImageUtil::pixelBufferFromImage(const Image& image) {
+PixelBuffer KWImageUtil::pixelBufferFromCGImage(const Image& image) {
   const Bytes rgba = image.rgba().bytes();
   Data grey = Data::make(rgba.size() / kRgbaSize, [&](OutputBytes out) {
     for (std::size_t i = 0; i < out.size(); ++i) {

@@ -109,6 +109,14 @@ TEST_F(JpegSdk, WrongOrMissingInputChangesNothingAndStillCompletes) {
   EXPECT_FALSE(files::exists(path_));
 }
 
+TEST_F(JpegSdk, APlainPictureOfAnyQualityIsWrongInput) {
+  const Image picture = Image::decode(plain_.bytes()).value();
+  for (int quality = 90; quality <= 100; ++quality) {
+    ASSERT_TRUE(files::replace(path_, picture.encodeJpeg(quality / 100.0).value().bytes()));
+    EXPECT_EQ(unpack().code, -2) << quality;
+  }
+}
+
 TEST_F(JpegSdk, TheHostSeesTheRecordBeforeAndAfterReading) {
   ASSERT_EQ(pack(filledRecord()), 0);
   std::string versions;

@@ -204,6 +204,15 @@ TEST_F(Library, AVideoIsSavedAndRenamedWhollyOrNotAtAll) {
               ElementsAre(Pair("1/b.jpg", "frame"), Pair("1/b.mp4", "video"), Key("1/thumb_b.jpg")));
 }
 
+TEST_F(Library, ACopyFromBeforeARenameCannotPartTheRowFromItsFiles) {
+  KWImageModel model = photo("p.jpg", 1);
+  KWImageModel copy = model;
+  ASSERT_TRUE(save(model) && rename(model, "a.jpg"));
+  const auto before = state();
+  EXPECT_FALSE(rename(copy, "b.jpg"));
+  EXPECT_EQ(state(), before);
+}
+
 TEST_F(Library, AFailedCommitTakesTheFilesBack) {
   Clock::drive();
   KWImageModel model = photo("p.jpg", 1);

@@ -93,7 +93,7 @@ TEST_F(Storage, RecordsTravelThroughTheirDeclaredProperties) {
   EXPECT_EQ(KWBeanUtils::dictionaryForObject(records[0], {}, notTheTime), (Dictionary{{"video_name", "a"}}));
 
   std::vector<std::string_view> visited;
-  KWBeanUtils::enumerateClassPropertyNames<KWVideoModel>([&](std::string_view name, bool& stop) {
+  KWBeanUtils::enumerateClassPropertyNamesUsingBlock<KWVideoModel>([&](std::string_view name, bool& stop) {
     visited.push_back(name);
     stop = !notTheTime(name);
   });

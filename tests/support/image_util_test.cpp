@@ -129,7 +129,7 @@ TEST(ImageUtil, KelvinConvertsToEachUnit) {
 
 TEST(ImageUtil, PixelBufferHoldsTheLuma) {
   const Bytes rgba = {255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0};
-  const PixelBuffer buffer = KWImageUtil::pixelBufferFromImage(*KWImageUtil::rgbaToImage(rgba, 4, 2, 2));
+  const PixelBuffer buffer = KWImageUtil::pixelBufferFromCGImage(*KWImageUtil::rgbaToImage(rgba, 4, 2, 2));
   EXPECT_EQ(buffer.bytes, Data::copyOf(Bytes{255, 76, 150, 0}));
   EXPECT_EQ(buffer.bytesPerRow, 2);
 }

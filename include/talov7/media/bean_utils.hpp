@@ -56,7 +56,7 @@ struct KWBeanUtils {
   }
 
   template <typename Record>
-  static void enumerateClassPropertyNames(
+  static void enumerateClassPropertyNamesUsingBlock(
       const std::function<void(std::string_view name, bool& stop)>& block) {
     if (block) enumerateClass<Record>([&](const auto& property, bool& stop) { block(property.name, stop); });
   }

@@ -50,8 +50,8 @@ class KWPhotoLibraryService {
   void saveVideoMode(const KWVideoModel& model, const std::optional<Data>& firstFrameData,
                      const Image& orgImage, const Completion& comletion) const;
 
-  /// Renames the record, its row and those of its files that exist, but never over another file. After a
-  /// failure the record has its old name.
+  /// Renames the record, its row and those of its files that exist, but never over another file. It fails
+  /// for a copy from before another rename. After a failure the record has its old name.
   void renameImageModel(KWImageModel& model, const std::string& rename, const Completion& comletion) const;
   void renameVideoModel(KWVideoModel& model, const std::string& rename, const Completion& comletion) const;
 

@@ -83,7 +83,7 @@ class KWImageUtil {
   static float convertKToSettingTemp(float kelvin, TQTempUnitType tempUnit);
 
   /// The image in grey; what is transparent turns black.
-  static PixelBuffer pixelBufferFromImage(const Image& image);
+  static PixelBuffer pixelBufferFromCGImage(const Image& image);
 };
 
 }  // namespace talov7
