@@ -69,6 +69,12 @@ TEST_F(Facade, BringUpWritesTheTrimsOnlyFromAWholeFactoryFile) {
   EXPECT_EQ(accessory->takePackets(), bringUp(true, {write(27, 37), write(33, 69)}));
   EXPECT_THAT(console.take(),
               testing::HasSubstr("register write address = 21 , value = 45\nadg_gain = 37\nldo_trim = 69\n"));
+
+  // Two lines, four start-up registers and the table come before the first trim.
+  std::vector<Bytes> answers(2 + 4 + 122, ack());
+  answers.push_back(ack(128));
+  accessory->script(answers);
+  EXPECT_EQ(TQISPCamera::setCameraFWConfiger(&error), 128);
 }
 
 TEST_F(Facade, AGainSwitchRunsToItsEndAndReportsAFailedBringUp) {
@@ -87,7 +93,7 @@ TEST_F(Facade, AGainSwitchRunsToItsEndAndReportsAFailedBringUp) {
       concatenate({powerDown, {gpio(0x80, 0), gpio(0x20, 0x20), write(36, 24), kStreamFormat, kStreamOn}}));
 }
 
-TEST_F(Facade, TheShutterPulseReportsItsSecondWrite) {
+TEST_F(Facade, TheShutterPulseIsAlwaysEndedAndFailsWithEitherWrite) {
   EXPECT_FALSE(TQISPCamera::shutterOpened());
   std::vector<int> codes;
   const auto completion = [&](int code, const std::optional<Error>&) { codes.push_back(code); };
@@ -99,7 +105,7 @@ TEST_F(Facade, TheShutterPulseReportsItsSecondWrite) {
               testing::EndsWith("set value 64 end<=======\n==========>快门打开用时 0.04s<=======\n"));
   camera.takeShutterOpened(false, completion);
   EXPECT_FALSE(TQISPCamera::shutterOpened());
-  EXPECT_THAT(codes, ElementsAre(0, 129));
+  EXPECT_THAT(codes, ElementsAre(128, 129));
   EXPECT_THAT(accessory->takePackets(),
               ElementsAre(gpio(0x40, 0x40), gpio(0x40, 0), gpio(0x10, 0x10), gpio(0x10, 0)));
 }
@@ -125,10 +131,13 @@ TEST_F(Facade, AFlashTransferStopsAtItsFirstFailure) {
   EXPECT_EQ(error.value().domain, QVCameraErrorDomain);
   EXPECT_EQ(accessory->takePackets().size(), 2u);
 
-  accessory->script({readBlock(ramp(128)), {3, 0, 128}});
-  EXPECT_FALSE(camera.bigFlashReadVendor(0, 1000, &error));
-  EXPECT_EQ(error, (Error{"flash read data invalid", -1010}));
-  EXPECT_EQ(accessory->takePackets().size(), 2u);
+  for (const Bytes& refusedOrShort : {Bytes{3, 0, 128}, readBlock(ramp(127))}) {
+    error.reset();
+    accessory->script({readBlock(ramp(128)), refusedOrShort});
+    EXPECT_FALSE(camera.bigFlashReadVendor(0, 1000, &error));
+    EXPECT_EQ(error, (Error{"flash read data invalid", -1010}));
+    EXPECT_EQ(accessory->takePackets().size(), 2u);
+  }
 }
 
 TEST_F(Facade, TheFlagsFollowTheResultsAndErrorsMoveToTheHostsDomain) {

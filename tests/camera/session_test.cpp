@@ -74,6 +74,20 @@ TEST_F(Session, ALateAnswerHarmsNoLaterCommandOrFrame) {
   EXPECT_THAT(recorder->frames.get(), ElementsAre(Data::copyOf(ramp(4))));
 }
 
+TEST_F(Session, NothingAnswersACommandThatIsStillWaitingForRoom) {
+  const auto stallUntilAfter = [&](const Bytes& late) {
+    accessory->setRoom(0);
+    MainLoop::schedule(1s, [&, late] { accessory->send(late); });
+    MainLoop::schedule(2s, [&] { accessory->setRoom(2); });
+  };
+  accessory->script({ack(129), statusBlock(130)});
+  stallUntilAfter(ack());
+  EXPECT_EQ(kit.setFlip(nullptr), 129);
+  stallUntilAfter(statusBlock());
+  EXPECT_EQ(kit.spiErase(nullptr), 130);
+  EXPECT_THAT(accessory->takePackets(), ElementsAre(Bytes{3, 0x08, 2}, Bytes{3, 0x07, 0xFF}));
+}
+
 TEST_F(Session, HalfAPacketDoesNotReachIntoTheNextSession) {
   const auto recorder = Recorder::add();
   for (const Bytes& rest : {Bytes{6, 0, 0}, Bytes{6, 0, 0, 100, 0, 0, 1, 2}}) {

@@ -109,7 +109,7 @@ class TQISPCamera {
   // Shutter
 
   /// Opens or closes the shutter with a pulse of 40 ms. Before it returns it calls the completion, if given,
-  /// with the code of the write that ends the pulse and no error object.
+  /// with the code of the pulse's first write to fail (or 0) and no error object.
   void takeShutterOpened(bool open, const ShutterCompletion& completion);
 
   /// The state last asked for; closed at first.

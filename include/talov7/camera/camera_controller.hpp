@@ -94,7 +94,11 @@ class QVCameraController {
 
   /// Whether such an accessory is plugged in.
   bool isConnected();
+
+  /// From a successful open until a close, or the unplugging of any accessory.
   bool sessionIsOpened() const;
+
+  /// From a successful start until a stop or the session's end.
   bool isStreaming() const;
 
   /// Opens the session and reads the camera's stream modes and filters; the session stays open when only
@@ -109,11 +113,13 @@ class QVCameraController {
 
   // Stream and picture
 
+  /// Sets the stream mode and switches the stream on; refused while streaming. Frames go to the delegate.
   int startStreaming(const QVCameraConfig& config, ErrorOut error);
 
   /// The stream counts as stopped afterwards, whatever the result.
   int stopStreaming(ErrorOut error);
 
+  /// Tell the camera to mirror, or to flip, its picture; also while streaming.
   int setMirror(ErrorOut error);
   int setFlip(ErrorOut error);
 

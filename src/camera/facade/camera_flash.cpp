@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/kit/session_controller.hpp"
 #include "talov7/camera/camera.hpp"
 #include "talov7/platform/console.hpp"
 
@@ -15,6 +16,14 @@ std::uint64_t kitAddress(std::uint64_t address) {
   return address - QVCameraController::kVendorAreaAddress;
 }
 
+/// False unless all the bytes came. The kit's own read would fill a short answer up with zeros, which would
+/// pass for calibration data.
+bool readWholeChunk(std::uint64_t address, wire::Buffer chunk) {
+  wire::Buffer received = chunk;
+  const int code = QVSessionController::sharedController().bigFlashRead(address, received);
+  return code == QVCameraErrorCode::success && received.size() == chunk.size();
+}
+
 /// A last odd byte stays.
 void swapPairs(std::vector<std::uint8_t>& bytes) {
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
@@ -26,13 +35,11 @@ std::optional<Data> TQISPCamera::bigFlashReadVendor(std::uint64_t address, std::
                                                     ErrorOut error, bool deanSwitch) {
   std::vector<std::uint8_t> bytes;
   for (std::uint64_t offset = 0; offset < length; offset += kChunk) {
-    const auto chunk = qvCameraController().bigFlashReadVendor(kitAddress(address + offset),
-                                                               std::min(kChunk, length - offset), nullptr);
-    if (!chunk) {
+    bytes.resize(offset + std::min(kChunk, length - offset));
+    if (!readWholeChunk(address + offset, wire::Buffer(bytes).subspan(offset))) {
       setError(error, Error{kFlashReadErrorDomain, kFlashReadErrorCode});
       return std::nullopt;
     }
-    bytes.insert(bytes.end(), chunk->begin(), chunk->end());
   }
   if (deanSwitch) swapPairs(bytes);
   return Data::copyOf(bytes);

@@ -87,11 +87,11 @@ std::int64_t TQISPCamera::p_switchGain(bool high, ErrorOut error) {
   const auto trims = readFactoryTrims(high ? h_smartDataPath() : l_smartDataPath());
   if (!trims) return Code::success;
 
-  setVendorRegisterByByte(kAdcGainRegister, trims->adcGain, error);
-  const auto code = setVendorRegisterByByte(kLdoTrimRegister, trims->ldo, error);
+  const auto adcCode = setVendorRegisterByByte(kAdcGainRegister, trims->adcGain, error);
+  const auto ldoCode = setVendorRegisterByByte(kLdoTrimRegister, trims->ldo, error);
   console::log("adg_gain = %d", trims->adcGain);
   console::log("ldo_trim = %d", trims->ldo);
-  return code;
+  return adcCode != Code::success ? adcCode : ldoCode;
 }
 
 std::int64_t TQISPCamera::switchGainMode(bool high, const Task& writeOOC, ErrorOut error) {
@@ -172,13 +172,14 @@ void TQISPCamera::takeShutterOpened(bool open, const ShutterCompletion& completi
   };
 
   const auto start = Clock::now();
-  drive(mask);
+  const int raised = drive(mask);
   Clock::sleep(kShutterPulse);
-  const int code = drive(0);
+  const int lowered = drive(0);
   console::log("==========>快门%s用时 %gs<=======", action, toSeconds(Clock::now() - start));
 
   state_->shutterOpened = open;
-  if (completion) completion(code, error);
+  // Without the first write the shutter has not moved, and a calibration would take the scene for it.
+  if (completion) completion(raised != Code::success ? raised : lowered, error);
 }
 
 bool TQISPCamera::shutterOpened() {

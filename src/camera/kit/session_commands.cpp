@@ -129,8 +129,10 @@ class Command {
     return Code::success;
   }
 
-  /// An answer too short to have a status reads as status 0.
-  int answeredStatus() const { return codeOfStatus(request_.answer[kStatusOffset]); }
+  int answeredStatus() const {
+    if (request_.answerLength <= kStatusOffset) return Code::malformedAnswer;
+    return codeOfStatus(request_.answer[kStatusOffset]);
+  }
 
   /// An answer could not be told from stream data, so no question is asked while streaming.
   int ask() {

@@ -154,11 +154,8 @@ void QVSessionController::runCommand(Lock& lock, _commandRequest_t& request) {
   if (request.result != Code::success) return;
 
   currentCommand_ = &request;
-  commandIsSent_ = false;
+  progress_ = Progress::unsent;
   if (stream_ != Stream::on) p_waitReadsFinish(lock);
-  if (currentCommand_ == nullptr) return;
-
-  commandIsSent_ = true;
   p_writeWithBuffer(lock, {request.command.data(), request.length});
   p_waitCommandFinish(lock);
 }
@@ -180,10 +177,14 @@ void QVSessionController::p_writeWithBuffer(Lock& lock, Bytes packet) {
   while (currentCommand_ != nullptr && !packet.empty()) {
     auto session = session_;
     spaceIsAvailable_ = false;
+    // The answer may arrive before the write returns.
+    progress_ = Progress::sent;
     lock.unlock();
     const std::optional<std::size_t> written = std::exchange(session, nullptr)->write(packet);
     lock.lock();
 
+    // Whatever comes while the camera lacks some of the packet belongs to an earlier command.
+    if (written.value_or(0) < packet.size()) progress_ = Progress::unsent;
     if (!written) {
       finishCommand(Code::writeFailed);
     } else if (*written > 0) {
@@ -195,9 +196,10 @@ void QVSessionController::p_writeWithBuffer(Lock& lock, Bytes packet) {
 }
 
 void QVSessionController::p_waitCommandFinish(Lock& lock) {
-  if (changed_.waitFor(lock, kCommandTimeout, [this] { return currentCommand_ == nullptr; })) return;
-  answerIsOverdue_ = true;
-  finishCommand(Code::answerTimeout);
+  const auto ended = [this] { return currentCommand_ == nullptr || progress_ == Progress::answered; };
+  const bool inTime = changed_.waitFor(lock, kCommandTimeout, ended);
+  if (!inTime) answerIsOverdue_ = true;
+  finishCommand(inTime ? Code::success : Code::answerTimeout);
 }
 
 void QVSessionController::finishCommand(int result) {
@@ -206,21 +208,31 @@ void QVSessionController::finishCommand(int result) {
   changed_.notifyAll();
 }
 
+bool QVSessionController::awaitsAnswer(bool withData) const {
+  return currentCommand_ != nullptr && progress_ == Progress::sent &&
+         currentCommand_->expectsData == withData;
+}
+
+void QVSessionController::noteAnswer() {
+  progress_ = Progress::answered;
+  changed_.notifyAll();
+}
+
 void QVSessionController::acknowledge(std::uint8_t status) {
   const Lock lock(mutex_);
-  if (currentCommand_ == nullptr || !commandIsSent_ || currentCommand_->expectsData) return;
+  if (!awaitsAnswer(false)) return;
   currentCommand_->ackStatus = status;
-  finishCommand(Code::success);
+  noteAnswer();
 }
 
 bool QVSessionController::takeAsAnswer(Bytes read) {
-  if (currentCommand_ == nullptr || !commandIsSent_ || !currentCommand_->expectsData) return false;
+  if (!awaitsAnswer(true)) return false;
   readStartsAfresh_ = true;
   if (read.size() > _commandRequest_t::kMaxAnswerLength) {
     finishCommand(Code::answerTooLong);
   } else {
     currentCommand_->answerLength = wire::copySome(read, currentCommand_->answer);
-    finishCommand(Code::success);
+    noteAnswer();
   }
   return true;
 }

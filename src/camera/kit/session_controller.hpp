@@ -115,6 +115,9 @@ class QVSessionController {
   /// `requested` lasts from the stream-on command until the camera's word on it, which may never come.
   enum class Stream : std::uint8_t { off, requested, on };
 
+  /// How far the command in hand has come. Only one that is `sent` can be answered.
+  enum class Progress : std::uint8_t { unsent, sent, answered };
+
   template <typename>
   friend class Immortal;
   QVSessionController();
@@ -135,6 +138,8 @@ class QVSessionController {
   // With the lock held.
   int p_sendCommandCheckErrorCase(const _commandRequest_t& request) const;
   void finishCommand(int result);
+  bool awaitsAnswer(bool withData) const;
+  void noteAnswer();
   bool takeAsAnswer(Bytes read);
 
   void p_readData();
@@ -157,7 +162,7 @@ class QVSessionController {
 
   /// Null once the command has ended, which is what keeps a late answer out of a request that is gone.
   _commandRequest_t* currentCommand_ = nullptr;
-  bool commandIsSent_ = false;
+  Progress progress_ = Progress::unsent;
   bool answerIsOverdue_ = false;
   bool spaceIsAvailable_ = false;
 

@@ -35,25 +35,25 @@ wire::Bytes takeFront(wire::Bytes& bytes, std::size_t count) {
 }  // namespace
 
 StreamParser::StreamParser(Listener& listener)
-    : listener_(listener), frame_(new std::uint8_t[kMaxFrameLength]) {}
+    : listener_(listener), imageBuffer_(new std::uint8_t[kMaxFrameLength]) {}
 
 void StreamParser::reset() {
-  headerLength_ = payloadToCome_ = frameLength_ = i2cLength_ = 0;
-  frameIsBroken_ = false;
+  headerLength_ = packetRemainLength_ = imageBufferOffset_ = vendorI2cDataLengthTemp_ = 0;
+  currentImageDataIsBroken_ = false;
 }
 
 void StreamParser::parse(wire::Bytes read, VendorDataMode mode) {
   while (!read.empty()) {
-    if (payloadToCome_ > 0) {
+    if (packetRemainLength_ > 0) {
       takePayload(read);
-    } else if (!takeHeader(read, mode)) {
-      frameIsBroken_ = true;
+    } else if (!p_checkHeaderData(read, mode)) {
+      currentImageDataIsBroken_ = true;
       return;
     }
   }
 }
 
-bool StreamParser::takeHeader(wire::Bytes& read, VendorDataMode mode) {
+bool StreamParser::p_checkHeaderData(wire::Bytes& read, VendorDataMode mode) {
   // Judged at once, so that a few stray bytes are not carried over to spoil the next read too.
   if (headerLength_ == 0 && read.front() != kHeaderLength) return false;
 
@@ -68,13 +68,13 @@ bool StreamParser::takeHeader(wire::Bytes& read, VendorDataMode mode) {
   if (header.acknowledgement != 0) listener_.didParseAcknowledgement(header.acknowledgement);
 
   const std::size_t length = header.packetLength - kHeaderLength;
-  endOfFrame_ = header.endOfFrame;
+  headerEof_ = header.endOfFrame;
   if (header.isVendorData) return beginVendorPayload(length, read, mode);
 
   payload_ = Payload::image;
-  payloadToCome_ = length;
-  if (header.hasError) frameIsBroken_ = true;
-  if (length == 0) endPacket();
+  packetRemainLength_ = length;
+  if (header.hasError) currentImageDataIsBroken_ = true;
+  if (length == 0) p_checkEndOfFrame();
   return true;
 }
 
@@ -90,41 +90,42 @@ bool StreamParser::beginVendorPayload(std::size_t length, wire::Bytes read, Vend
     if (length <= read.size()) listener_.didParseRegisterTable(read.first(length));
     payload_ = Payload::skipped;
   }
-  payloadToCome_ = length;
+  packetRemainLength_ = length;
   return true;
 }
 
 void StreamParser::takePayload(wire::Bytes& read) {
-  const wire::Bytes part = takeFront(read, payloadToCome_);
-  payloadToCome_ -= part.size();
+  const wire::Bytes part = takeFront(read, packetRemainLength_);
+  packetRemainLength_ -= part.size();
   if (payload_ == Payload::image) appendToFrame(part);
   if (payload_ == Payload::i2c) appendToI2cFrame(part);
-  if (payloadToCome_ == 0) endPacket();
+  if (packetRemainLength_ == 0) p_checkEndOfFrame();
 }
 
 void StreamParser::appendToFrame(wire::Bytes part) {
   // The packets of an overlong frame are still followed, or its end would never be found.
-  if (part.size() > kMaxFrameLength - frameLength_) frameIsBroken_ = true;
-  if (frameIsBroken_) return;
-  std::memcpy(frame_.get() + frameLength_, part.data(), part.size());
-  frameLength_ += part.size();
+  if (part.size() > kMaxFrameLength - imageBufferOffset_) currentImageDataIsBroken_ = true;
+  if (currentImageDataIsBroken_) return;
+  std::memcpy(imageBuffer_.get() + imageBufferOffset_, part.data(), part.size());
+  imageBufferOffset_ += part.size();
 }
 
 void StreamParser::appendToI2cFrame(wire::Bytes part) {
-  if (i2cLength_ < kI2cFrameLength) wire::copySome(part, wire::Buffer(i2cFrame_).subspan(i2cLength_));
-  i2cLength_ += part.size();
-  if (i2cLength_ > kMaxI2cLength) frameIsBroken_ = true;
+  if (vendorI2cDataLengthTemp_ < kI2cFrameLength)
+    wire::copySome(part, wire::Buffer(vendorI2cDataTemp_).subspan(vendorI2cDataLengthTemp_));
+  vendorI2cDataLengthTemp_ += part.size();
+  if (vendorI2cDataLengthTemp_ > kMaxI2cLength) currentImageDataIsBroken_ = true;
 }
 
-void StreamParser::endPacket() {
-  if (!endOfFrame_) return;
+void StreamParser::p_checkEndOfFrame() {
+  if (!headerEof_) return;
   if (payload_ == Payload::image) {
-    if (!frameIsBroken_) listener_.didParseFrame({frame_.get(), frameLength_});
-    frameIsBroken_ = false;
-    frameLength_ = 0;
+    if (!currentImageDataIsBroken_) listener_.didParseFrame({imageBuffer_.get(), imageBufferOffset_});
+    currentImageDataIsBroken_ = false;
+    imageBufferOffset_ = 0;
   } else if (payload_ == Payload::i2c) {
-    if (i2cLength_ == kI2cFrameLength) listener_.didParseI2cFrame(i2cFrame_);
-    i2cLength_ = 0;
+    if (vendorI2cDataLengthTemp_ == kI2cFrameLength) listener_.didParseI2cFrame(vendorI2cDataTemp_);
+    vendorI2cDataLengthTemp_ = 0;
   }
 }
 

@@ -43,13 +43,13 @@ class StreamParser {
   enum class Payload : std::uint8_t { image, i2c, skipped };
 
   /// These consume from the front of `read`; false drops the rest of it.
-  bool takeHeader(wire::Bytes& read, VendorDataMode mode);
+  bool p_checkHeaderData(wire::Bytes& read, VendorDataMode mode);
   bool beginVendorPayload(std::size_t length, wire::Bytes read, VendorDataMode mode);
   void takePayload(wire::Bytes& read);
 
   void appendToFrame(wire::Bytes part);
   void appendToI2cFrame(wire::Bytes part);
-  void endPacket();
+  void p_checkEndOfFrame();
 
   Listener& listener_;
 
@@ -57,17 +57,17 @@ class StreamParser {
   std::array<std::uint8_t, kHeaderLength> header_{};
   std::size_t headerLength_ = 0;
   Payload payload_ = Payload::skipped;
-  std::size_t payloadToCome_ = 0;
-  bool endOfFrame_ = false;
+  std::size_t packetRemainLength_ = 0;
+  bool headerEof_ = false;
 
   /// Left uninitialised, so that only the pages that frames reach become resident.
-  std::unique_ptr<std::uint8_t[]> frame_;
-  std::size_t frameLength_ = 0;
-  bool frameIsBroken_ = false;
+  std::unique_ptr<std::uint8_t[]> imageBuffer_;
+  std::size_t imageBufferOffset_ = 0;
+  bool currentImageDataIsBroken_ = false;
 
   /// A longer vendor frame is only counted, since it will be dropped.
-  std::array<std::uint8_t, kI2cFrameLength> i2cFrame_{};
-  std::size_t i2cLength_ = 0;
+  std::array<std::uint8_t, kI2cFrameLength> vendorI2cDataTemp_{};
+  std::size_t vendorI2cDataLengthTemp_ = 0;
 };
 
 }  // namespace talov7
