@@ -50,13 +50,13 @@ std::optional<Answer> IspClientTest::feed(const Data& frame, int count) {
   return answer;
 }
 
-int IspClientTest::feedCalibrations(const Data& frame) {
+int IspClientTest::feedCalibrations(const std::function<Data()>& nextFrame) {
   constexpr int kEnough = 400;
   const auto done = std::make_shared<std::atomic<bool>>(false);
   client.calQueue().async([done] { *done = true; });
   int frames = 0;
   for (settle(); !*done && frames < kEnough; settle()) {
-    feed(frame);
+    feed(nextFrame());
     ++frames;
   }
   return frames;

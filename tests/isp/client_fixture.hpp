@@ -37,8 +37,11 @@ class IspClientTest : public IspTest {
   /// The answer to the last of `count` such frames.
   static std::optional<Answer> feed(const Data& frame, int count = 1);
 
-  /// Feeds the frame until the calibration queue has nothing left to do; the number of frames that took.
-  int feedCalibrations(const Data& frame);
+  /// Feeds frames until the calibration queue has nothing left to do; the number of frames that took.
+  int feedCalibrations(const std::function<Data()>& nextFrame);
+  int feedCalibrations(const Data& frame) {
+    return feedCalibrations([&] { return frame; });
+  }
 
   TQISPClient& client = TQISPClient::ispClient();
   TQISPClientConfiger& configer = context.configer;
