@@ -166,7 +166,8 @@ int generate_low_gain_nuc_t(const nuc_factor* factor, std::uint16_t* nuc_table);
 /// The table's temperature for a NUC value, in 1/16 K; the last entry for values above 16383.
 int remap_temp(const std::uint16_t* nuc_table, std::uint32_t nuc, std::uint16_t* temp);
 
-/// The NUC value at which the table reaches a temperature, or the end of its range. On failure `*nuc` is 0.
+/// The NUC value at which the table reaches a temperature, or the end of its range. Between two entries it
+/// is the nearer one of an ascending table, the farther of a descending one. `*nuc` is 0 when none is found.
 int reverse_calc_NUC_with_nuc_t(const std::uint16_t* nuc_table, std::uint16_t* nuc, float temp);
 
 /// 1 when the table descends ("hot mode"), else 0; -1 without a table.
@@ -321,8 +322,8 @@ int multi_point_calc_user_defined_nuc(const MultiPointParam* param, std::uint32_
                                       TempPair* temps, CalibrationPoint* point);
 
 /// Bends a NUC-T table so that each output NUC reads the temperature of its setting NUC. Needs two or more
-/// points up to 16384, no two with the same output or setting. Sorts the points, and in hot mode leaves
-/// them and `nuc_table` inverted.
+/// points up to 16384, no two with the same output or setting. Sorts the points. In hot mode they
+/// count from the table's far end (16384 less each value), and they and `nuc_table` are left inverted.
 int multi_point_calc_new_nuc_table(std::uint16_t* nuc_table, CalibrationPoint* points, std::uint32_t count,
                                    std::uint16_t* new_nuc_table);
 

@@ -70,7 +70,7 @@ struct stretch_param {
 
 /// Settings of the auto gain control. Ratios and plateaus are fractions of the pixel count.
 struct y14_agc_param {
-  float upper_ratio = 0;    ///< Cut off at the top of the histogram.
+  float upper_ratio = 0;    ///< Cut off at the top of the histogram; must come to a pixel or more.
   float lower_ratio = 0;    ///< Cut off at the bottom.
   float plateau_upper = 0;  ///< The most that a histogram bin counts.
   float plateau_lower = 0;  ///< The least that it counts.

@@ -15,8 +15,9 @@ std::size_t driftIndex(const ktbt_param& param, std::uint32_t focalPlane) {
 
 int ktbt_correct_process(const ktbt_param* param, std::uint32_t nuc, std::uint16_t* result) {
   if (param == nullptr || result == nullptr) return RUZUZE_FAIL("data is null");
-  if (param->kt_array == nullptr || param->bt_array == nullptr)
+  if (param->kt_array == nullptr || param->bt_array == nullptr) {
     return RUZUZE_FAIL("kt_array or bt_array is NULL");
+  }
   const std::size_t i = driftIndex(*param, param->focal_plane);
   const auto scaled = static_cast<std::int32_t>((param->kt_array[i] * nuc + kQ14Half) >> kQ14Bits);
   *result = std::clamp(param->bt_array[i] + scaled, 0, kMaxY14);

@@ -34,7 +34,6 @@ int checkScene(const char* function, const EnvParam& scene, const Form& form, in
 
 /// The NUC curve in integers. The products wrap, since not every gain mode limits the temperature.
 std::uint32_t nucOnCurve(const nuc_factor& factor, std::uint64_t temperature, int temperatureBits) {
-  constexpr int kCurveBits = 20;
   const std::uint64_t linear = static_cast<std::int64_t>(temperature * factor.c1) >> temperatureBits;
   const std::uint64_t square =
       static_cast<std::int64_t>(temperature * temperature * factor.c2) >> 2 * temperatureBits;
@@ -108,8 +107,9 @@ int calc_env_factor_with_dist_and_env_temp(const env_correct_param* scene, const
   RUZUZE_DEBUG("hum=%f,ta=%f,dist=%f", scene->hum, scene->ta, scene->dist);
 
   std::uint16_t tau = 0;
-  if (read_tau(tau_table, &tau, scene->hum, scene->ta, scene->dist) != kOk)
+  if (read_tau(tau_table, &tau, scene->hum, scene->ta, scene->dist) != kOk) {
     return RUZUZE_FAIL("read_tau failed");
+  }
   if (tau == 0) return RUZUZE_FAIL("new TAU is invalid");
   std::uint16_t atmosphere = 0, reflected = 0;
   if (reverse_calc_NUC_with_nuc_t(nuc_table, &atmosphere, scene->ta) != kOk ||

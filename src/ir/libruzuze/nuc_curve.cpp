@@ -6,9 +6,9 @@
 namespace talov7::ruzuze {
 namespace {
 
-/// The curve's c1 and c2 are Q20, and a table index is half a NUC value.
-constexpr int kCurveBits = 20;
 constexpr double kCurveOne = 1 << kCurveBits;
+
+/// A table index is half a NUC value.
 constexpr int kIndexBits = kCurveBits + 1;
 
 /// The temperatures that a table covers, swept in steps of 2^-`stepBits` kelvin.

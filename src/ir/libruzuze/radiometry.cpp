@@ -64,8 +64,9 @@ int enhance_distance_temp_correct(const env_correct_param* param, const std::uin
   }
   RUZUZE_DEBUG("first read  tau=%d", tau);
   float estimate = 0;
-  if (temp_correct(tau, &estimate, ems, param->ta, org_temp) != kOk)
+  if (temp_correct(tau, &estimate, ems, param->ta, org_temp) != kOk) {
     return RUZUZE_FAIL("temp_correct failed");
+  }
   RUZUZE_DEBUG("first correct temp=%f", estimate);
   if (read_compatible_tau_with_target_temp_and_dist(correct_table, &tau, estimate, param->dist) != kOk) {
     return RUZUZE_FAIL("read_compatible_tau_with_target_temp_and_dist second failed");

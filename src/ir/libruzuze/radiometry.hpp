@@ -20,6 +20,9 @@ constexpr int kQ14Bits = 14;
 constexpr std::uint32_t kQ14One = 1U << kQ14Bits;
 constexpr std::uint32_t kQ14Half = kQ14One / 2;
 
+/// The NUC curve's c1 and c2 are Q20.
+constexpr int kCurveBits = 20;
+
 /// Below this the radiometric equation would amplify little but noise.
 constexpr double kLeastEmissivity = 0.001;
 

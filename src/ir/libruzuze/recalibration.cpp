@@ -40,8 +40,9 @@ int double_point_recalibrate_KB(const LinearMap* calibrated, const std::int32_t 
 
 int env_temp_calculate(const LinearMap* calibrated, const LinearMap* recalibration, std::uint32_t input,
                        double* result) {
-  if (calibrated == nullptr || recalibration == nullptr || result == nullptr)
+  if (calibrated == nullptr || recalibration == nullptr || result == nullptr) {
     return RUZUZE_FAIL("data is NULL");
+  }
   const double first = static_cast<double>(calibrated->K) * input + calibrated->B;
   *result = (first * recalibration->K / kQ10One + recalibration->B) / kQ10One;
   return kOk;

@@ -76,9 +76,9 @@ bool measureLine(int count, PositionOf positionOf, Gather gather, TempStatistics
   return true;
 }
 
-int checkLine(const char* function, bool rightWayRound, Resolution resolution, PixelPoint start,
+int checkLine(const char* function, bool rightOrientation, Resolution resolution, PixelPoint start,
               PixelPoint end, const TempStatistics* result) {
-  if (!rightWayRound || !inside(resolution, start) || !inside(resolution, end)) {
+  if (!rightOrientation || !inside(resolution, start) || !inside(resolution, end)) {
     return RUZUZE_FAIL_IN(function, "line parameter is invalid");
   }
   return result == nullptr ? RUZUZE_FAIL_IN(function, "data is NULL") : kOk;
@@ -87,8 +87,8 @@ int checkLine(const char* function, bool rightWayRound, Resolution resolution, P
 /// A row or a column.
 int measureStraightLine(const char* function, bool horizontal, const std::uint16_t* frame,
                         Resolution resolution, PixelPoint start, PixelPoint end, TempStatistics* result) {
-  const bool rightWayRound = start != end && (horizontal ? start.y == end.y : start.x == end.x);
-  if (checkLine(function, rightWayRound, resolution, start, end, result) != kOk) return kInvalid;
+  const bool rightOrientation = start != end && (horizontal ? start.y == end.y : start.x == end.x);
+  if (checkLine(function, rightOrientation, resolution, start, end, result) != kOk) return kInvalid;
 
   const PixelPoint first{std::min(start.x, end.x), std::min(start.y, end.y)};
   const auto positionOf = [=](int i) {
@@ -149,16 +149,18 @@ int get_slope_line_temp(const std::uint16_t* frame, Resolution resolution, Pixel
   const auto gather = [&](int i, std::uint16_t* samples) {
     return get_pixel_slope_neighb_array(frame, points.get(), resolution, i, kLineSamples, count, samples);
   };
-  if (!measureLine(count, positionOf, gather, *result))
+  if (!measureLine(count, positionOf, gather, *result)) {
     return RUZUZE_FAIL("get pixel slope neighb array error");
+  }
   return kOk;
 }
 
 int get_line_temp(const std::uint16_t* frame, Resolution resolution, PixelPoint start, PixelPoint end,
                   TempStatistics* result) {
   if (frame == nullptr || result == nullptr) return RUZUZE_FAIL("data is NULL");
-  if (!inside(resolution, start) || !inside(resolution, end))
+  if (!inside(resolution, start) || !inside(resolution, end)) {
     return RUZUZE_FAIL("line parameter is not valid");
+  }
   if (start == end) return RUZUZE_FAIL("this is point temperture");
   if (start.y == end.y) {
     RUZUZE_DEBUG("this is horizontal line temperture");

@@ -64,8 +64,9 @@ int get_target_temp_write_index(std::uint16_t* index, float kelvin) {
 
 int get_dist_read_index(std::uint16_t* index, float distance) {
   if (index == nullptr) return RUZUZE_FAIL("data is NULL");
-  if (!(distance >= dist_table.front() && distance < dist_table.back()))
+  if (!(distance >= dist_table.front() && distance < dist_table.back())) {
     return RUZUZE_FAIL("dist is invalid");
+  }
   *index = bracket(dist_table, distance);
   return kOk;
 }

@@ -32,6 +32,7 @@ Range keptRange(Levels histogram, std::uint32_t count, const y14_agc_param& para
   std::uint32_t seen = 0;
   for (std::uint32_t level = 0; level < kLevels; ++level) {
     seen += histogram[level];
+    // 0 stands for "not found yet", so a range that would start at level 0 starts at 1.
     if (range.lower == 0 && seen > lowerCount) range.lower = level;
     if (seen > upperCount) {
       range.upper = level;
@@ -120,8 +121,9 @@ int y14_image_auto_gain_control(const std::uint16_t* source, std::uint32_t count
   stretch.low = mapped(levels, limits.lower);
   stretch.high = mapped(levels, limits.upper);
   if (check_stretch_param(stretch) != kOk) stretch.enable = 0;
-  for (std::uint32_t i = 0; i < count; ++i)
+  for (std::uint32_t i = 0; i < count; ++i) {
     destination[i] = stretch_frame(mapped(levels, source[i]), stretch);
+  }
   return kOk;
 }
 
