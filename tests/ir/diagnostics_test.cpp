@@ -39,6 +39,12 @@ TEST(Diagnostics, LongLinesAreCut) {
   EXPECT_EQ(console.take(), std::string(199, 'x'));
 }
 
+TEST(Diagnostics, EachLibraryNamesItsVersion) {
+  EXPECT_STREQ(rirudov::rirudov_version(), "librirudov 0.3.0");
+  EXPECT_STREQ(vadozaess::vadoza_version(), "libvadozaess 0.8.1");
+  EXPECT_STREQ(ruzuze::ruzuze_version(), "libruzuze 0.12.0 alpha");
+}
+
 const char* lastFormat = nullptr;
 
 void rememberFormat(const char* format, ...) {

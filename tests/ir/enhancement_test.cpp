@@ -53,6 +53,10 @@ TEST(AutoGain, EqualisesBetweenThePlateaus) {
   param.stretch_param = {.enable = 7};
   equalised(kScene, param);
   EXPECT_EQ(param.stretch_param.enable, 0);
+
+  // Without the five darkest pixels the bins are 2, 1, 2; the range is 400 and the offset 7991.
+  param.lower_ratio = 0.55F;
+  EXPECT_EQ(equalised(kScene, param), (Words{7991, 7991, 7991, 7991, 7991, 8151, 8151, 8391, 8391, 8391}));
 }
 
 TEST(AutoGain, AFlatOrSaturatedFrameMapsToTheOffset) {

@@ -98,5 +98,29 @@ TEST(Extremes, IntegersAtTheirLimits) {
   });
 }
 
+TEST(Extremes, AMissingOutputIsRefused) {
+  const Words words = linearNucTable();
+  const std::uint16_t* in = words.data();
+  const Resolution size{4, 3};
+  const nuc_factor curve;
+  const EnvParam scene{1, 1, 300, 300};
+  const env_correct_param described{1, 1};
+  const EnvFactor factor{16384, 0};
+  const int codes[] = {
+      y14_image_extract_detail(in, size, nullptr),
+      get_slope_line_temp(in, size, {0, 0}, {2, 2}, nullptr),
+      get_NUC_value(in, size, {0, 0}, nullptr),
+      calculate_vapor_pressure(nullptr, 0.5F, 20),
+      remap_temp(in, 0, nullptr),
+      reverse_calc_NUC_with_env_correct(&curve, nullptr, 300),
+      calculate_KE_and_BE(&scene, &curve, kHighGain, nullptr),
+      calc_env_factor_with_dist_and_env_temp(&described, in, in, nullptr),
+      recalc_NUC_with_env_correct(&factor, 0, nullptr),
+      reverse_calc_NUC_without_env_correct(&factor, 0, nullptr),
+      hotmode_reverse(in, 1, nullptr),
+  };
+  EXPECT_THAT(codes, testing::Each(-1));
+}
+
 }  // namespace
 }  // namespace talov7::test

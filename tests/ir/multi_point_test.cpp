@@ -104,6 +104,11 @@ TEST(MultiPoint, ADescendingTableKeepsItsRange) {
   EXPECT_EQ(hotmode_reverse(&table, table.size(), table.data()), 0);
   EXPECT_EQ(table, before);
   EXPECT_EQ(hotmode_calc(Words(kNucTableSize, 5).data()), 0);
+
+  // Its points count from the far end.
+  Points shifted{{3000, 2000}, {7000, 6000}};
+  ASSERT_EQ(multi_point_calc_new_nuc_table(table.data(), shifted.data(), 2, result.data()), 0);
+  EXPECT_EQ(result[(16384 - 3000) / 2], before[(16384 - 2000) / 2]);
 }
 
 TEST(MultiPoint, UnusablePointsChangeNothing) {

@@ -58,6 +58,13 @@ TEST(Statistics, ASlopeTakesTheNearestPixels) {
   TempStatistics result;
   EXPECT_EQ(get_line_temp(frame.data(), {5, 3}, {4, 2}, {0, 0}, &result), 0);
   EXPECT_THAT(result, FieldsAre(90, 10, 34, PixelPoint{2, 1}, PixelPoint{3, 2}));
+
+  // Of seven entries the middle three are neighbours: the means are 10, 27, 90, 50, 70, 190 and 30.
+  const Words diagonal{10, 20, 100, 40, 70, 250, 30};
+  Words square(7 * 7);
+  for (int i = 0; i < 7; ++i) square[i * 7 + i] = diagonal[i];
+  EXPECT_EQ(get_line_temp(square.data(), {7, 7}, {0, 0}, {6, 6}, &result), 0);
+  EXPECT_THAT(result, FieldsAre(190, 10, 67, PixelPoint{5, 5}, PixelPoint{0, 0}));
 }
 
 TEST(Statistics, ARectangleSumsUpItsPointsEvenWhileOthersAsk) {
