@@ -39,10 +39,11 @@ class BlurBuffer {
   /// What lies this many points outside an area still bleeds into it.
   static double reach(double radius) { return (kKernelReach + 1) / resolution(radius); }
 
-  BlurBuffer(cairo_format_t format, Rect area, double radius)
+  BlurBuffer(Rect area, double radius)
       : resolution_(resolution(radius)),
         area_(area.inset(-reach(radius), -reach(radius))),
-        surface_(hasArea(area) ? makeSurface(format, {area_.width * resolution_, area_.height * resolution_})
+        surface_(hasArea(area) ? makeSurface(CAIRO_FORMAT_ARGB32,
+                                             {area_.width * resolution_, area_.height * resolution_})
                                : nullptr) {}
 
   explicit operator bool() const { return surface_ != nullptr; }
@@ -62,7 +63,7 @@ class BlurBuffer {
     const std::size_t stride = cairo_image_surface_get_stride(surface);
     const std::span bytes(cairo_image_surface_get_data(surface),
                           stride * cairo_image_surface_get_height(surface));
-    convolve(bytes, cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8 ? 1 : sizeof(std::uint32_t));
+    convolve(bytes, sizeof(std::uint32_t));
     convolve(bytes, stride);
     cairo_surface_mark_dirty(surface);
 
@@ -96,14 +97,18 @@ void Painter::drawShadow(const Shadow& shadow, Rect extent, const Drawing& drawi
     translate(shadow.offset.x, shadow.offset.y);
     const double reach = BlurBuffer::reach(shadow.radius);
     const Rect area = intersection(extent.inset(-reach, -reach), clipExtent(context_.cairo));
-    const BlurBuffer buffer(CAIRO_FORMAT_A8, area, shadow.radius);
+    const BlurBuffer buffer(area, shadow.radius);
     if (!buffer) return;
     const Cairo cairo = buffer.open();
     Context context{cairo.get(), context_.style, true};
     Painter silhouette(context);
     drawing(silhouette);
-    setColor(context_, shadow.color, shadow.opacity);
-    cairo_mask(context_.cairo, buffer.blurred().get());
+    // Coloured while it is small: Cairo enlarges a picture many times faster than a mask.
+    setColor(context, shadow.color, shadow.opacity);
+    cairo_set_operator(cairo.get(), CAIRO_OPERATOR_IN);
+    cairo_paint(cairo.get());
+    cairo_set_source(context_.cairo, buffer.blurred().get());
+    cairo_paint(context_.cairo);
   });
 }
 
@@ -111,7 +116,7 @@ void Painter::blur(const Outline& outline, double radius) {
   if (context_.silhouette) return;
   scoped([&](Painter&) {
     clip(outline);
-    const BlurBuffer buffer(CAIRO_FORMAT_ARGB32, clipExtent(context_.cairo), radius);
+    const BlurBuffer buffer(clipExtent(context_.cairo), radius);
     if (!buffer) return;
     const Pattern backdrop(cairo_pattern_create_for_surface(cairo_get_group_target(context_.cairo)));
     cairo_matrix_t toDevice;

@@ -105,6 +105,19 @@ TEST_F(Results, ARowReportsItsItemAsSoonAsTheFingerLands) {
   EXPECT_EQ(canvas->items().size(), 2U);
 }
 
+TEST_F(Results, TheOverlayGoesBehindTheHostsViewsWithItsTablesDirectlyAboveIt) {
+  const auto host = addView(*window, {0, 0, 400, 560});
+  const auto toolbar = addView(*host, {0, 520, 400, 40});
+  view.setOrigin({8, 4});
+  canvas->setConfiger(config)->addSuperview(*host);
+  placeDot({200, 300});
+  EXPECT_EQ(view.frame(), (Rect{8, 4, 384, 512}));
+  EXPECT_THAT(host->subviews(), ElementsAre(canvas->canvasView(), view.tempResultContainerView(), toolbar));
+
+  // Also in a plain view, the container lets touches through.
+  EXPECT_EQ(placeDot({300, 300})->tagName(), "P2");
+}
+
 TEST(ResultTables, ShrinkOnSmallPhones) {
   device::setModel("iPhone8,4");
   EXPECT_DOUBLE_EQ(TQCanvasView().tempResultViewWidth(), 60.5);

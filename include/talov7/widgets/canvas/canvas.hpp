@@ -33,7 +33,7 @@ class TQCanvas : public std::enable_shared_from_this<TQCanvas> {
   std::shared_ptr<TQCanvas> switchShapeType(TQCanvasShapeType kind);
   std::shared_ptr<TQCanvas> switchDrawType(TQCanvasDrawType mode);
 
-  /// Puts the overlay into the view, behind its other subviews.
+  /// Puts the overlay into the view, usually a `TQSubChainView`, behind its other subviews.
   std::shared_ptr<TQCanvas> addSuperview(ui::View& superview);
 
   /// The configuration set last, or null.

@@ -67,7 +67,8 @@ class TQCanvasView : public ui::View, public TQCanvasTempResultViewDelegate {
   void clearViewsByShapeType(TQCanvasShapeType kind);
   void clearAllViews();
 
-  /// Marker dots, drawn as the host has styled them and outside all lists and tables; null removes one.
+  /// Marker dots, drawn as the host has styled them and outside all lists and tables; null removes one. The
+  /// user can drag them, and draws nothing near them, unless they have `disableGesture`.
   const Dot& maxTempItemDot() const { return maxMarker_.dot; }
   void setMaxTempItemDot(Dot dot) { showMarker(maxMarker_, std::move(dot)); }
   const Dot& minTempItemDot() const { return minMarker_.dot; }
