@@ -42,7 +42,7 @@ TEST_F(Client, AFlatFrameGivesItsTemperatureInBothGainsWithAndWithoutNoiseReduct
       setUpIsp();
       client.setSnrOpened(snr);
       const int level = gainHigh ? 4884 : 3384;
-      const Answer answer = feed(flatFrame(8884), 3).value();
+      const Answer answer = feed(flatFrame(8884), snr ? 3 : 1).value();
 
       ASSERT_EQ(answer.image.size(), kPixels * 2);
       EXPECT_EQ(answer.image.samples()[kCentre] >> 8, 128);
@@ -83,7 +83,7 @@ TEST_F(Client, UserTablesWinOverTheFactorysAndBelongToOneCameraAndGain) {
 
   configer.gainHigh = false;
   setUpIsp();
-  EXPECT_EQ(feed(flatFrame(8383), 2)->corrected.samples()[kCentre], 8000 / 2 + 3384);
+  EXPECT_EQ(feed(flatFrame(8383))->corrected.samples()[kCentre], 8000 / 2 + 3384);
 
   client.setProductCalDocumentName("../elsewhere");
   EXPECT_EQ(client.kDataBinPath(), std::nullopt);
@@ -159,9 +159,11 @@ TEST_F(Client, RandomTablesAndAbsurdNumbersDoNoHarm) {
     }
     ASSERT_TRUE(Value::fromJson(json));
     writeFile(configer.json_path, json);
-    for (const Path& file : {configer.kt_path, configer.bt_path, configer.nuc_t_path, configer.k_path,
-                             configer.cover_d_path, configer.dp_table_path, configer.tempparam_path,
-                             configer.gamma_path, configer.second_cor_version2_tau_path}) {
+    for (const Path& file :
+         {configer.kt_path, configer.bt_path, configer.nuc_t_path, configer.k_path, configer.cover_d_path,
+          configer.dp_table_path, configer.tempparam_path, configer.gamma_path,
+          configer.second_cor_version2_tau_path, *client.kDataBinPath(), *client.bDataBinPath(),
+          *client.ktDataBinPath(), *client.btDataBinPath()}) {
       writeFile(file, noise(random() % 9000));
     }
     setUpIsp();
@@ -177,6 +179,24 @@ TEST_F(Client, RandomTablesAndAbsurdNumbersDoNoHarm) {
     client.abortCalibrations();
     settle();
     EXPECT_TRUE(std::isfinite(corrected(30)));
+  }
+}
+
+TEST_F(Client, WindowsOfAnyShapeComeThroughBothChains) {
+  const Data frame = frameOf([](int row, int column) { return 8000 + row * 3 + column; });
+  for (const auto& [width, height] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 2}, {7, 5}, {33, 17}, {258, 3}}) {
+    configer.cropColSize = width;
+    configer.cropRowSize = height;
+    setUpIsp();
+    for (const float zoom : {1.0F, 1.3F, 4.0F}) {
+      client.setZoomRate(zoom);
+      client.setSnrOpened(zoom < 2);
+      client.setAgc3Disable(zoom > 2);
+      client.dpAutoCalibration(nullptr);
+      client.rmvcCalibration(nullptr);
+      feedCalibrations(frame);
+      EXPECT_EQ(feed(frame).value().temperatures.size(), width * height * 2U) << width << " x " << height;
+    }
   }
 }
 

@@ -113,13 +113,23 @@ TEST(ImageHelpers, ReverseLookupFindsTheNearestEntry) {
   const Samples fine = ramp(8192, 4000);
   const Samples coarse = ramp(8192, 4000, 7);
   const Samples falling = ramp(8192, 12191, -1);
+  const Samples fallingCoarse = ramp(8192, 4795 + 7 * 8000, -7);
   const struct {
     const Samples& table;
     float celsius;
     int nuc;
   } cases[] = {
-      {fine, 26.85F, 1600},  {fine, 126.85F, 4798}, {fine, -200, 2},   {fine, INFINITY, 16380},
-      {fine, 488.8F, 16382}, {coarse, 26.85F, 228}, {coarse, 27, 230}, {falling, 26.85F, 14782},
+      {fine, 26.85F, 1600},
+      {fine, 126.85F, 4798},
+      {fine, -200, 2},
+      {fine, INFINITY, 16380},
+      {fine, 488.8F, 16382},
+      {coarse, 26.85F, 228},
+      {coarse, 27, 230},
+      {falling, 26.85F, 14782},
+      // 4800 and 4796, between entry 7999 (4802) and entry 8000 (4795).
+      {fallingCoarse, 26.85F, 15998},
+      {fallingCoarse, 26.625F, 16000},
   };
   std::uint16_t nuc = 1;
   for (const auto& c : cases) {

@@ -111,7 +111,8 @@ TEST_F(Kbc, TheFrameThatEndsAShutterCycleIsCorrectedWithIt) {
   for (int i = 0; i < 3; ++i) stepB(shutter);
   runWithCalibration(*stage, common_handle.cali_status.b_cali_status,
                      [] { b_calibration(&b_calibration_handle); });
-  EXPECT_EQ(imageIn(image_frame2), Samples(4, 250));
+  EXPECT_EQ(imageIn(image_frame2), Samples(4, 4884))
+      << "not at the table's mean, which would read as a wrong temperature";
   runWithCalibration(*stage, common_handle.cali_status.k_cali_status, [] {});
 }
 

@@ -55,7 +55,6 @@ void Chains::run(bool snrOpened, bool closeAfterSNRISP) {
     context.handOver.abortSession();
   }
 
-  common_handle.pix_average = pixAverageOf(context.configer.gainHigh);
   Y14* const denoised = snrOpened ? snr.outputBuffer() : tnr.outputBuffer();
   if (denoised == nullptr) return;
 

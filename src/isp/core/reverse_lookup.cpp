@@ -12,7 +12,8 @@
 namespace talov7::isp {
 namespace {
 
-/// The nearer entry of the first pair that reaches or crosses the target.
+/// The nearer entry, or else the later one, of the first pair that reaches or crosses the target. The table
+/// may rise or fall.
 std::optional<std::size_t> firstCrossing(std::span<const std::uint16_t> table, int target) {
   const bool startsBelow = table.front() < target;
   const auto reached = std::find_if(
@@ -20,7 +21,7 @@ std::optional<std::size_t> firstCrossing(std::span<const std::uint16_t> table, i
   if (reached == table.end()) return std::nullopt;
   const auto i = static_cast<std::size_t>(reached - table.begin());
   if (table[i] == target) return i;
-  return target - table[i - 1] < table[i] - target ? i - 1 : i;
+  return std::abs(table[i - 1] - target) < std::abs(table[i] - target) ? i - 1 : i;
 }
 
 }  // namespace

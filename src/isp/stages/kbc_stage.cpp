@@ -16,6 +16,8 @@ TQISPKBCPipline::TQISPKBCPipline(StageContext& context) : TQISPPipline(context, 
 TQISPPipline::Outcome TQISPKBCPipline::work() {
   context().handOver.offer(common_handle.cali_status.k_cali_status, "prepare k calibration data");
   context().handOver.offer(common_handle.cali_status.b_cali_status, "prepare b calibration data");
+  // The temperature tables hold for this level alone. A set-up and a B calibration each leave another.
+  common_handle.pix_average = pixAverageOf(context().configer.gainHigh);
   if (corrected_.size() != imageSamples()) return Outcome::failed;
   const Outcome outcome = runModule(kb_correction_handle, {.label = "kbc", .dump = {TQISPFetchKBC, "kbc"}},
                                     [] { return kb_correction(&kb_correction_handle); });

@@ -5,7 +5,8 @@
 
 namespace talov7::isp {
 
-/// Evens out the pixels' gains and offsets, and hosts the K and B calibrations.
+/// Evens out the pixels' gains and offsets about the level of the sensor gain, and hosts the K and B
+/// calibrations.
 class TQISPKBCPipline final : public TQISPPipline {
  public:
   explicit TQISPKBCPipline(StageContext& context);

@@ -86,8 +86,8 @@ int dp_correction_get_param(isp_module_handle_t* handle, std::uint32_t id, void*
 /// Copies the frame, with each dead pixel replaced by the mean of the good pixels in its window.
 int dp_correction(isp_module_handle_t* handle);
 
-/// Sets the handle up on `dp_table`, so it follows `init_dp_calibration_handle`, from "dp_correction" /
-/// "dp_correction_v1". The tear-down frees `dp_table`.
+/// Sets the handle up from "dp_correction" / "dp_correction_v1", on the `dp_table` that
+/// `init_dp_calibration_handle` has made. The tear-down frees that table.
 int init_dp_correction_handle(std::uint16_t* input, std::uint16_t* output);
 int destroy_dp_correction_handle();
 

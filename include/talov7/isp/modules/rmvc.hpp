@@ -62,8 +62,8 @@ int destroy_rmvc_calibration_handle();
 
 /// Intensities are in Q10: 1024 removes the pattern once.
 struct rmvc_correction_priv_handle_t {
-  std::uint8_t max_gradient_cover_frame =
-      0;                                  ///< A gradient above this many times the pattern's is the scene's.
+  /// A gradient above this many times the pattern's is the scene's.
+  std::uint8_t max_gradient_cover_frame = 0;
   std::int64_t max_cover_gain_delta = 0;  ///< Quadrants this far apart lose their lowest and their highest.
   std::uint16_t step_threshold = 0;       ///< The most that the intensity changes in a frame.
   std::int64_t new_intensity = 0;         ///< A copy of the next one, within ±32767.
@@ -92,8 +92,8 @@ int rmvc_correction_get_param(isp_module_handle_t* handle, std::uint32_t id, voi
 /// Removes the pattern from a frame, then adjusts the intensity for the next.
 int rmvc_correction(isp_module_handle_t* handle);
 
-/// Sets the handle up on the two tables, so it follows `init_rmvc_calibration_handle`, from "rmvc_correction"
-/// / "rmvc_correction_v1"; -2 without a buffer. The tear-down frees the tables.
+/// Sets the handle up from "rmvc_correction" / "rmvc_correction_v1", on the two tables that
+/// `init_rmvc_calibration_handle` has made; -2 without a buffer. The tear-down frees the tables.
 int init_rmvc_correction_handle(std::uint16_t* input, std::uint16_t* output);
 int destroy_rmvc_correction_handle();
 
