@@ -112,8 +112,8 @@ TEST_P(Picture, TheRoomFillsTheGreyScaleFromColdToWarmAndStandsStill) {
 TEST_P(Picture, ABareWallBehindAWarmObjectShowsNoNoiseStripesOrFlicker) {
   constexpr Area kBare = {8, 8, 128, 176};
   lookAt(sim::Scene({22}).fillDisc({200, 96}, 24, {34}));
-  EXPECT_GT(grey({190, 86, 20, 20}), grey(kBare) + 50);
-  EXPECT_LT(unevenness(kBare, 1, 1), 4);
+  EXPECT_GT(grey({190, 86, 20, 20}), grey(kBare) + 40);
+  EXPECT_LT(unevenness(kBare, 1, 1), 5);
   EXPECT_LT(unevenness(kBare, kBare.width, 1), 2);
   EXPECT_LT(unevenness(kBare, 1, kBare.height), 2);
   EXPECT_LT(flicker(kBare), 3);

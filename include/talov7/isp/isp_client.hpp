@@ -69,7 +69,7 @@ class TQISPSwitchState {
   virtual std::uint64_t ddeLevel() const { return 0; }
   virtual void setDdeLevel(std::uint64_t /*level*/) {}
 
-  /// True replaces the image chain by a plain stretch of the noise-reduced image.
+  /// True replaces the image chain by a plain stretch of the noise-reduced image, in which warm is dark.
   virtual bool closeAfterSNRISP() const { return false; }
   virtual void setCloseAfterSNRISP(bool /*close*/) {}
 

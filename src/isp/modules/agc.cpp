@@ -141,6 +141,11 @@ int agc_set_param(isp_module_handle_t* handle, std::uint32_t id, const void* val
 }
 
 int agc_get_param(isp_module_handle_t* handle, std::uint32_t id, void* value) {
+  const StateLock lock;
+  if (handle != nullptr && value != nullptr) {
+    kAgc.debug("version = %d", handle->version);
+    if (handle->version == AGC_VERSION_1) kAgc.debug("param_id = %d", id);
+  }
   return kAgc.getParam(handle, {kParams1, kParams2, kParams3}, id, value);
 }
 

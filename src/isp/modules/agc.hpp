@@ -19,8 +19,6 @@ inline constexpr Module kAgc = {
     .initWithoutData = "data is null",
     .processWithBadVersion = {nullptr, kOk},
     .processWithoutData = {"data is null", kOk},
-    .getEchoesVersion = true,
-    .getEchoesId = Module::Echo::inVersion0,
 };
 
 /// One frame of each version.
