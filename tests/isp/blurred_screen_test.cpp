@@ -65,6 +65,19 @@ TEST_F(BlurredScreen, SettersTakeOnlyLengthsThatDivide) {
   }
 }
 
+TEST_F(BlurredScreen, ARefusedCheckIsReportedAndStoresNothing) {
+  ConsoleCapture console;
+  EXPECT_EQ(blurred_screen_process(&blurred_screen_handle, 0, nullptr), 0);
+  EXPECT_THAT(console.take(), testing::EndsWith("/determine_current_screen_status] data is NULL\n"));
+
+  isp_module_handle_t handle = blurred_screen_handle;
+  handle.version = 1;
+  std::int32_t result = 7;
+  EXPECT_EQ(blurred_screen_process(&handle, 0, &result), -1);
+  EXPECT_THAT(console.take(), testing::EndsWith("/determine_current_screen_status] version is not valid\n"));
+  EXPECT_EQ(result, 7);
+}
+
 TEST(IntervalData, CopiesABlockThatLiesInsideItsSource) {
   const std::int16_t source[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   const BlockSource size = {5, 2};

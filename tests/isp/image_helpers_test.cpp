@@ -109,7 +109,7 @@ TEST(ImageHelpers, ConversionsWorkOnWholePairs) {
   }
 }
 
-TEST(ImageHelpers, ReverseLookupFindsTheNearestEntry) {
+TEST(ImageHelpers, ReverseLookupFindsWhereTheTableReachesATemperature) {
   const Samples fine = ramp(8192, 4000);
   const Samples coarse = ramp(8192, 4000, 7);
   const Samples falling = ramp(8192, 12191, -1);
@@ -127,9 +127,9 @@ TEST(ImageHelpers, ReverseLookupFindsTheNearestEntry) {
       {coarse, 26.85F, 228},
       {coarse, 27, 230},
       {falling, 26.85F, 14782},
-      // 4800 and 4796, between entry 7999 (4802) and entry 8000 (4795).
-      {fallingCoarse, 26.85F, 15998},
-      {fallingCoarse, 26.625F, 16000},
+      // 4800 and 4796, between entry 7999 (4802) and entry 8000 (4795): the farther one is taken.
+      {fallingCoarse, 26.85F, 16000},
+      {fallingCoarse, 26.625F, 15998},
   };
   std::uint16_t nuc = 1;
   for (const auto& c : cases) {

@@ -61,7 +61,7 @@ std::size_t findCrossing(std::span<const std::uint16_t> table, float target) {
     if (std::abs(here) < 1) return k;
     if (k + 1 == table.size()) break;
     const float next = target - table[k + 1];
-    if (here * next < 0) return std::abs(here) < std::abs(next) ? k : k + 1;
+    if (here * next < 0) return here < -next ? k : k + 1;
   }
   return table.size();
 }

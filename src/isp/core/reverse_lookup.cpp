@@ -12,8 +12,8 @@
 namespace talov7::isp {
 namespace {
 
-/// The nearer entry, or else the later one, of the first pair that reaches or crosses the target. The table
-/// may rise or fall.
+/// The first entry that equals the target, or one of the first pair around it. The distances are compared
+/// with their signs, so that is the nearer entry where the table rises and the farther where it falls.
 std::optional<std::size_t> firstCrossing(std::span<const std::uint16_t> table, int target) {
   const bool startsBelow = table.front() < target;
   const auto reached = std::find_if(
@@ -21,7 +21,7 @@ std::optional<std::size_t> firstCrossing(std::span<const std::uint16_t> table, i
   if (reached == table.end()) return std::nullopt;
   const auto i = static_cast<std::size_t>(reached - table.begin());
   if (table[i] == target) return i;
-  return std::abs(table[i - 1] - target) < std::abs(table[i] - target) ? i - 1 : i;
+  return target - table[i - 1] < table[i] - target ? i - 1 : i;
 }
 
 }  // namespace

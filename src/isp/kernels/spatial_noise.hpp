@@ -12,8 +12,7 @@ namespace talov7::isp {
 struct Snr3Params {
   float sigma;    ///< The noise that is expected: its standard deviation in counts.
   float sigma_s;  ///< The spread of the spatial weights in pixels.
-  float
-      gamma_r;  ///< How many `sigma` a neighbour must differ by to lie beyond an edge and count for nothing.
+  float gamma_r;  ///< A neighbour that differs by this many `sigma` lies beyond an edge and does not count.
   float gamma_f;  ///< How much of the smoothing is applied, from 0 to 1.
 };
 

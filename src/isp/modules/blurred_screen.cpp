@@ -162,13 +162,15 @@ int blurred_screen_get_param(isp_module_handle_t* handle, std::uint32_t id, void
 }
 
 int blurred_screen_process(isp_module_handle_t* handle, int /*unused*/, std::int32_t* result) {
-  return kBlurredScreen.process(handle, [result](Job job) {
+  const Where loggedAs("determine_current_screen_status");
+  const auto judge = [&](Job job) {
     if (result == nullptr) {
-      fail({"data is NULL", "determine_current_screen_status"});
+      fail({"data is NULL", loggedAs});
     } else {
       *result = determine_current_screen_status(job) ? 1 : 0;
     }
-  });
+  };
+  return kBlurredScreen.process(handle, judge, loggedAs);
 }
 
 int get_interval_data(const BlockPosition* position, const BlockSource* size, const std::int16_t* source,
