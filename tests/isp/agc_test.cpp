@@ -96,6 +96,7 @@ TEST_F(Agc, FindsTheCutsAtTheEndsOfTheHistogram) {
       {imageOf({{50, 0}, {50, 700}}), "get_limit 699,1\n"},
       {imageOf({{95, 0}, {5, 700}}), "get_limit 16383,0\n"},
       {imageOf({{6, 255}, {88, 256}, {6, 16382}}), "get_limit 16381,256\n"},
+      {imageOf({{90, 700}, {10, 16383}}), "get_limit 16382,700\n"},
       {imageOf({{100, 16383}}), "get_limit 0,0\n"},
   };
   for (const auto& [image, line] : cases) {

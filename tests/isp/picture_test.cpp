@@ -152,5 +152,13 @@ TEST_P(Picture, AHotObjectNeitherBlacksOutTheRoomNorMakesItFlash) {
   EXPECT_GT(grey({100, 45, 20, 20}), grey(sim::roomTargets().back().area) + 24) << "it outshines the kettle";
 }
 
+TEST_P(Picture, AnObjectBeyondTheGainsRangeIsWhiteInARoomThatStaysVisible) {
+  lookAt(sim::room().fillDisc({110, 55}, 26, {2 * hottest.celsius}));
+  EXPECT_LT(flicker(kWall), 1.5);
+  EXPECT_GT(grey(kWall), 60);
+  EXPECT_GT(grey(kRadiator), grey(kWall) + 32);
+  EXPECT_GT(grey({100, 45, 20, 20}), 240);
+}
+
 }  // namespace
 }  // namespace talov7::test

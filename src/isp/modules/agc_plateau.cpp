@@ -34,9 +34,12 @@ std::uint32_t shareOf(std::size_t pixels, float ratio) {
 std::optional<Cuts> measure(std::span<const Y14> image, float lowDiscardRatio, float highDiscardRatio) {
   const auto pixels = static_cast<std::uint32_t>(image.size());
   get_histogram(image.data(), pixels, bins);
-  const std::size_t stop = firstBinAbove(bins, pixels - shareOf(pixels, highDiscardRatio));
+  const std::uint32_t kept = pixels - shareOf(pixels, highDiscardRatio);
+  std::size_t stop = firstBinAbove(bins, kept);
   // A low cut of 0 stands for none, so bin 1 takes the place of bin 0.
   const std::size_t start = std::max<std::size_t>(firstBinAbove(bins, shareOf(pixels, lowDiscardRatio)), 1);
+  // Saturated pixels are in no bin. When there are more than may be discarded, the cut lies just below them.
+  if (start < kY14Levels && kept < pixels) stop = std::min<std::size_t>(stop, kY14Max);
 
   Cuts cuts = {0, 0};
   if (start <= stop && start < kY14Levels) cuts.low = static_cast<std::uint16_t>(start);

@@ -206,6 +206,7 @@ int transform_rgb_bgr_yuv444_data(const std::uint8_t* source, std::uint8_t* dest
                                   const transform_priv_handle_t* params) {
   if (source == nullptr || destination == nullptr || size == nullptr || params == nullptr)
     return fail("data is NULL");
+  const StateLock lock;
   return applyState(*params, SRC_FMT_RGB888, source, destination, *size);
 }
 

@@ -196,6 +196,7 @@ int map_rgb_bgr_yuv444_data_filled_array_to_dst_rgb_bgr_yuv444_data(const std::u
     return fail("data is NULL");
   }
   if (destination_size->count() == 0) return kOk;
+  const StateLock lock;
   const double x = params->x_magnification_power;
   const double y = params->y_magnification_power;
   if (!(x > 0 && y > 0)) return fail("zoom frame size is wrong");
