@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -160,8 +161,9 @@ void showProgress(bool readFromFlash, float fraction) {
 
 void capture(const Path& out) {
   // Say where the SDK may store things, and plug a camera in.
-  require(files::ensureDirectory(out), "cannot make the folder " + out.string());
-  sandbox::setRoot(out / "sandbox");
+  const Path root = out / "sandbox";
+  require(files::ensureDirectory(root), "cannot make the folder " + root.string());
+  sandbox::setRoot(root);
   sim::Camera::make()->plugIn();
 
   TQClient::setConfiger(std::make_shared<TQClientConfiger>());
@@ -187,8 +189,8 @@ void capture(const Path& out) {
   std::printf("photo    %s (read back: it matches)\n", (out / "photo.jpg").c_str());
 
   std::printf("library  %s\n",
-              (out / "sandbox" / saveToLibrary(frame.image).lexically_relative(sandbox::root())).c_str());
-  std::printf("sandbox  %s\n", (out / "sandbox").c_str());
+              (root / saveToLibrary(frame.image).lexically_relative(sandbox::root())).c_str());
+  std::printf("sandbox  %s\n", root.c_str());
 
   await("stopping the stream", [&](auto done) { client.stopStream(done); });
 }

@@ -43,10 +43,39 @@ void measure(const TQClient::Completion& completion, QueueMeasurement queueMeasu
   if (!TQClient::isStreaming()) TQISPClient::ispClient().abortCalibrations();
 }
 
-/// Inside a calibration's completion: the gain that its tables belong to, whatever the camera has switched
-/// to.
-bool measuredGainHigh() {
-  return TQISPClient::ispClient().ispConfiger().gainHigh;
+/// Inside a calibration's completion: the gain and the files that its tables belong to, whatever the camera
+/// has switched to.
+TQISPClientConfiger measuredSetUp() {
+  return TQISPClient::ispClient().ispConfiger();
+}
+
+bool holds(const std::optional<Path>& file, const Data& table) {
+  return file && files::read(*file) == table;
+}
+
+void removeCached(const Path& file) {
+  if (!file.empty() && !bundle::contains(file)) files::remove(file);
+}
+
+// The restart prefers files to the flash. Where the ISP could not save a new table, the old file would undo
+// the calibration, so these two remove it once the camera has the table.
+
+std::optional<Error> storeDriftTables(bool gainHigh, const Data& kt, const Data& bt) {
+  TQISPClient& isp = TQISPClient::ispClient();
+  std::optional<Error> error =
+      flash::rewrite(flash::kTemperatureBlocks,
+                     {flash::patchFor(Item::kt, gainHigh, kt), flash::patchFor(Item::bt, gainHigh, bt)});
+  if (!error && !(holds(isp.ktDataBinPath(), kt) && holds(isp.btDataBinPath(), bt)))
+    isp.clearCalibrationData();
+  return error;
+}
+
+std::optional<Error> storeCover(const TQISPClientConfiger& measuredWith, const Data& cover) {
+  const bool high = measuredWith.gainHigh;
+  std::optional<Error> error =
+      flash::rewrite(flash::coverBlocks(high), {flash::patchFor(Item::cover, high, cover)});
+  if (!error && !holds(measuredWith.cover_d_path, cover)) removeCached(measuredWith.cover_d_path);
+  return error;
 }
 
 std::optional<Error> restoreFactoryTables(bool gainHigh) {
@@ -100,10 +129,8 @@ void TQClient::secondCalibrationWithDoubleLowPoint(float celsius, Completion com
 void TQClient::secondCalibrationWithDoubleHighPointTemp(float celsius, Completion completion) {
   const auto install = [this, completion](const Data& kt, const Data& bt) {
     if (kt.empty() || bt.empty()) return postToMain(completion, false, notMeasured());
-    const bool high = measuredGainHigh();
-    const std::vector patches = {flash::patchFor(Item::kt, high, kt), flash::patchFor(Item::bt, high, bt)};
-    writeBack([patches] { return flash::rewrite(flash::kTemperatureBlocks, patches); }, kSettlingTime,
-              completion);
+    writeBack([high = measuredSetUp().gainHigh, kt, bt] { return storeDriftTables(high, kt, bt); },
+              kSettlingTime, completion);
   };
   measure(completion,
           [&](TQISPClient& isp) { isp.secondCalibrationWithNewKTBTRecalDoubleHighPoint(celsius, install); });
@@ -112,9 +139,7 @@ void TQClient::secondCalibrationWithDoubleHighPointTemp(float celsius, Completio
 void TQClient::rmvcCalibration(Completion completion) {
   const auto install = [this, completion](const Data& cover) {
     if (cover.empty()) return postToMain(completion, false, notMeasured());
-    const bool high = measuredGainHigh();
-    const flash::Patch patch = flash::patchFor(Item::cover, high, cover);
-    writeBack([high, patch] { return flash::rewrite(flash::coverBlocks(high), {patch}); }, 0s, completion);
+    writeBack([setUp = measuredSetUp(), cover] { return storeCover(setUp, cover); }, 0s, completion);
   };
   measure(completion, [&](TQISPClient& isp) { isp.rmvcCalibration(install); });
 }
@@ -131,9 +156,7 @@ void TQClient::clearCalibrationDataWithCompletion(Completion completion) {
 
 void TQClient::clearCalibrationData() {
   TQISPClient::ispClient().clearCalibrationData();
-  for (const Path& file : {smartDataPath(), dpPath(), rmvcPath()}) {
-    if (!file.empty() && !bundle::contains(file)) files::remove(file);
-  }
+  for (const Path& file : {smartDataPath(), dpPath(), rmvcPath()}) removeCached(file);
 }
 
 void TQClient::oemFlashWrite(const Data& data, ErrorOut error) {

@@ -63,15 +63,17 @@ bool isLevel(std::int32_t value) {
 
 void TQClient::setISPGainMode(bool high) {
   TQISPClient& isp = TQISPClient::ispClient();
+  state_->ispParameters.with([](IspParameters& stored) { stored.rebuilding = true; });
   TQISPClient::releaseISP();
   isp.setProductCalDocumentName(productCalDocumentName());
   TQISPClient::initialWithConfiger(configerFor(high, state_->files.get()));
-  state_->ispParameters.with([&](const IspParameters& stored) {
+  state_->ispParameters.with([&](IspParameters& stored) {
     isp.setTargetDistance(stored.targetDistance);
     isp.setEm(stored.emissivity);
     isp.setTa(stored.environmentalTemperature);
     isp.setBrightness(stored.brightness);
     isp.setContrast(stored.contrast);
+    stored.rebuilding = false;
   });
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/state.hpp"
 #include "client/temperature_sample.hpp"
-#include "talov7/client/client.hpp"
 #include "talov7/ir/ir_util.hpp"
 #include "talov7/isp/isp_client.hpp"
 
@@ -26,13 +26,25 @@ Point pointAt(ir::PixelPoint pixel) {
   return {static_cast<double>(pixel.x), static_cast<double>(pixel.y)};
 }
 
-void report(std::uint16_t sample, std::optional<float>& uncorrected, std::optional<float>& corrected) {
-  uncorrected = celsiusOfSample(sample);
-  float kelvin = 0;
-  TQISPClient::secondCorrectionWithRealTempC(*uncorrected, &kelvin);
-  corrected = TQClient::convertKToCTemp(kelvin);
+/// Under the parameters' lock, so that all values of an answer get the same correction, and never half of
+/// one.
+Response corrected(Response response, Guarded<IspParameters>& parameters) {
+  if (!response) return response;
+  parameters.with([&](const IspParameters& stored) {
+    const auto correct = [&](std::optional<float> celsius) -> std::optional<float> {
+      if (!celsius || stored.rebuilding) return celsius;
+      float kelvin = 0;
+      TQISPClient::secondCorrectionWithRealTempC(*celsius, &kelvin);
+      return TQClient::convertKToCTemp(kelvin);
+    };
+    response->averageTemp = correct(response->org_averageTemp);
+    response->maxTemp = correct(response->org_maxTemp);
+    response->minTemp = correct(response->org_minTemp);
+  });
+  return response;
 }
 
+/// The uncorrected half of the answer.
 Response query(IR_Get_Temp_Type type, IR_Temp_Param request, std::uint64_t width, std::uint64_t height,
                TQClient::TemperatureMap map) {
   request.frame = map.data();
@@ -45,17 +57,13 @@ Response query(IR_Get_Temp_Type type, IR_Temp_Param request, std::uint64_t width
   IR_TempInfo_t info;
   if (utility->get_temp(&request, type, &info) != ir::kOk) return std::nullopt;
 
-  TQTempMeasureResponse response;
-  if (type == IR_Get_Temp_Type::kPoint) {
-    report(info.point, response.org_averageTemp, response.averageTemp);
-    return response;
-  }
-  report(info.average, response.org_averageTemp, response.averageTemp);
-  report(info.maximum, response.org_maxTemp, response.maxTemp);
-  report(info.minimum, response.org_minTemp, response.minTemp);
-  response.maxCor = pointAt(info.maximum_position);
-  response.minCor = pointAt(info.minimum_position);
-  return response;
+  if (type == IR_Get_Temp_Type::kPoint)
+    return TQTempMeasureResponse{.org_averageTemp = celsiusOfSample(info.point)};
+  return TQTempMeasureResponse{.org_maxTemp = celsiusOfSample(info.maximum),
+                               .org_minTemp = celsiusOfSample(info.minimum),
+                               .org_averageTemp = celsiusOfSample(info.average),
+                               .maxCor = pointAt(info.maximum_position),
+                               .minCor = pointAt(info.minimum_position)};
 }
 
 }  // namespace
@@ -63,16 +71,18 @@ Response query(IR_Get_Temp_Type type, IR_Temp_Param request, std::uint64_t width
 Response TQClient::getPointTempWithImagePoint(Point imagePoint, std::uint64_t imageWidth,
                                               std::uint64_t imageHeight, TemperatureMap imageBuffer) const {
   if (!isCountable(imagePoint)) return std::nullopt;
-  return query(IR_Get_Temp_Type::kPoint, {.start = pixelAt(imagePoint)}, imageWidth, imageHeight,
-               imageBuffer);
+  return corrected(
+      query(IR_Get_Temp_Type::kPoint, {.start = pixelAt(imagePoint)}, imageWidth, imageHeight, imageBuffer),
+      state_->ispParameters);
 }
 
 Response TQClient::getLineTempWithImageStartPoint(Point startPoint, Point endPoint, std::uint64_t imageWidth,
                                                   std::uint64_t imageHeight,
                                                   TemperatureMap imageBuffer) const {
   if (!isCountable(startPoint) || !isCountable(endPoint)) return std::nullopt;
-  return query(IR_Get_Temp_Type::kLine, {.start = pixelAt(startPoint), .end = pixelAt(endPoint)}, imageWidth,
-               imageHeight, imageBuffer);
+  return corrected(query(IR_Get_Temp_Type::kLine, {.start = pixelAt(startPoint), .end = pixelAt(endPoint)},
+                         imageWidth, imageHeight, imageBuffer),
+                   state_->ispParameters);
 }
 
 Response TQClient::getRectTempWithImageStartPoint(Point startPoint, Point endPoint, std::uint64_t imageWidth,
@@ -84,7 +94,8 @@ Response TQClient::getRectTempWithImageStartPoint(Point startPoint, Point endPoi
   const IR_Temp_Param request = {.start = pixelAt(corner),
                                  .rect_width = static_cast<std::uint16_t>(extent.x),
                                  .rect_height = static_cast<std::uint16_t>(extent.y)};
-  return query(IR_Get_Temp_Type::kRect, request, imageWidth, imageHeight, imageBuffer);
+  return corrected(query(IR_Get_Temp_Type::kRect, request, imageWidth, imageHeight, imageBuffer),
+                   state_->ispParameters);
 }
 
 }  // namespace talov7

@@ -30,6 +30,9 @@ struct IspParameters {
   float targetDistance = 0.25F;
   float environmentalTemperature = 25;
   float emissivity = 1;
+
+  /// From the release of the ISP until the new one has all of the above.
+  bool rebuilding = false;
 };
 
 struct Shot {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "client/fixture.hpp"
+#include "harness/file_fault.hpp"
 #include "talov7/camera/errors.hpp"
 #include "talov7/platform/sandbox.hpp"
 
@@ -34,6 +35,15 @@ class Calibration : public ClientTest {
 
   Outcome clear() {
     return outcomeOf([&](auto done) { client.clearCalibrationDataWithCompletion(done); });
+  }
+
+  /// The spread of the temperatures of a uniform scene, in K.
+  float unevenness() {
+    show(sim::Scene({45}));
+    MainLoop::runFor(1s);
+    const auto all = client.getRectTempWithImageStartPoint({0, 0}, {255, 191}, 256, 192,
+                                                           nextFrame().originalTemp.samples());
+    return *all->maxTemp - *all->minTemp;
   }
 
   /// Restarts with nothing but what the camera itself holds, as another host would.
@@ -93,13 +103,6 @@ TEST_P(CalibrationInGain, TwoPointsRepairADriftedCameraAndClearingRestoresTheFac
 }
 
 TEST_P(CalibrationInGain, TheHousingPatternIsMeasuredAnewAndKeptInTheCamera) {
-  const auto unevenness = [&] {
-    show(sim::Scene({45}));
-    MainLoop::runFor(1s);
-    const auto all = client.getRectTempWithImageStartPoint({0, 0}, {255, 191}, 256, 192,
-                                                           nextFrame().originalTemp.samples());
-    return *all->maxTemp - *all->minTemp;
-  };
   const Data factory = wholeFlash();
   camera->sensor().age({.housingKelvin = 4});
   ASSERT_TRUE(startAndCycle());
@@ -123,6 +126,31 @@ TEST_F(Calibration, WithoutAStreamOrAUsableMeasurementNothingIsWritten) {
   ASSERT_TRUE(lowPoint(40));
   EXPECT_EQ(highPoint(40).code(), kCalibrationNotMeasured);
   EXPECT_EQ(camera->commandCount(Command::flashErase), 0U);
+}
+
+TEST_F(Calibration, AStopDuringTheMeasurementFailsIt) {
+  for (const bool high : {false, true}) {
+    ASSERT_TRUE(startAndCycle());
+    ASSERT_TRUE(lowPoint(20));
+    Queue::main().after(500ms, [&] { client.stopStream(nullptr); });
+    EXPECT_EQ((high ? highPoint(90) : lowPoint(20)).code(), kCalibrationNotMeasured);
+  }
+  EXPECT_EQ(camera->commandCount(Command::flashErase), 0U);
+}
+
+TEST_F(Calibration, HoldsEvenWhenItsFileCannotBeSaved) {
+  camera->sensor().age({.gain = 0.94, .biasKelvin = -1.5, .housingKelvin = 4});
+  ASSERT_TRUE(startAndCycle());
+  {
+    const FileFault fault(1);
+    ASSERT_TRUE(housingPattern());
+    EXPECT_LT(unevenness(), 0.6);
+  }
+  ASSERT_TRUE(lowPoint(25));
+  const FileFault fault(1);
+  ASSERT_TRUE(highPoint(110));
+  show(sim::Scene({70}));
+  EXPECT_NEAR(measure(), 70, 0.5);
 }
 
 TEST_F(Calibration, AFailedRestartCompletesToo) {

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -139,6 +140,30 @@ TEST_F(Queries, AnswerUncorrectedWithoutAnIspAndRefuseWhatLiesOutsideTheMap) {
   }
   EXPECT_FALSE(client.getLineTempWithImageStartPoint({3, 3}, {3.5, 3.5}, 256, 192, map));
   EXPECT_FALSE(client.getPointTempWithImagePoint({5, 5}, 256, 193, map));
+}
+
+TEST_F(Queries, OnSeveralThreadsDuringRebuildsAreCorrectedOrUncorrectedAndNeverAnythingElse) {
+  const std::vector<std::uint16_t> map(256 * 192, 5600);
+  const auto ask = [&] {
+    return *client.getLineTempWithImageStartPoint({0, 0}, {90, 70}, 256, 192, map)->maxTemp;
+  };
+  client.setV_emissivity(0.8F);
+  client.setV_environmental_temperature(0);
+  client.setV_target_distance(5);
+  ASSERT_TRUE(start());
+  settle();
+  const float corrected = ask();
+  ASSERT_GT(corrected, 80);
+
+  std::atomic<bool> rebuilding = true;
+  inParallel(3, [&](int thread) {
+    if (thread == 0) {
+      for (int i = 0; i < 5; ++i) client.setISPGainMode(true);
+      rebuilding = false;
+    }
+    while (rebuilding) ASSERT_THAT(ask(), testing::AnyOf(corrected, 76.85F));
+  });
+  EXPECT_EQ(ask(), corrected);
 }
 
 class Capture : public ClientTest {

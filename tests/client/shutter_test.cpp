@@ -174,6 +174,17 @@ TEST_F(Automation, AFailedSwitchEndsAndUnfreezesAndAStopIsNotUndone) {
   EXPECT_FALSE(camera->isStreaming());
 }
 
+TEST_F(Automation, ASwitchWhoseCyclesAreRefusedEndsAndUnfreezes) {
+  ASSERT_TRUE(startAndCycle());
+  show(sim::Scene({200}));
+  hurry();
+  ASSERT_TRUE(hears("start ", 1s));
+  automation->setIsFireProjecting(true);
+  ASSERT_TRUE(hears("start end ", 2s));
+  EXPECT_TRUE(isIdle());
+  nextFrame();
+}
+
 TEST_F(Automation, TheSwitchNeedsAnUnbrokenRunOfFramesBeyondItsShareAndThenHoldsOff) {
   const auto frameWith = [](int coolPixels) {
     std::vector<std::uint16_t> map(100, (200 + 273) * 16);

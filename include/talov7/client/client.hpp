@@ -34,7 +34,7 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   using Completion = std::function<void(bool success, const std::optional<Error>& error)>;
 
   /// Called on the camera queue after each calibration file, with whether the camera's flash had to be read
-  /// so far, and the fraction done.
+  /// so far, and the fraction done. Like all that runs on that queue, it must not wait for the main queue.
   using Progress = std::function<void(bool readFromFlash, float fraction)>;
 
   /// A temperature map: samples in 1/16 K, row after row.
@@ -175,8 +175,8 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   void setV_target_distance(float metres);
 
   /// The mean of the 3 × 3 pixels around a point, without the hottest and the coldest. Like the next two it
-  /// cuts coordinates to whole pixels, never waits for a frame, and gives nothing for a place outside the
-  /// map.
+  /// cuts coordinates to whole pixels and gives nothing for a place outside the map. While no ISP is set up,
+  /// the answer is uncorrected.
   std::optional<TQTempMeasureResponse> getPointTempWithImagePoint(Point imagePoint, std::uint64_t imageWidth,
                                                                   std::uint64_t imageHeight,
                                                                   TemperatureMap imageBuffer) const;
@@ -197,6 +197,7 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   // Calibrations of the current gain. Without a running stream they fail at once, on the caller's thread;
   // otherwise they complete on the main queue, with the first step that failed. A rewrite of the flash holds
   // up the main queue, tries to put the old bytes back when it fails, and restarts the stream either way.
+  // They measure whatever the sensor sees, a closed shutter too: stop the shutter plan first.
 
   /// Measures a blackbody of that temperature in the middle of the image as the low point.
   void secondCalibrationWithDoubleLowPoint(float celsius, Completion completion);
