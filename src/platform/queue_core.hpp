@@ -8,12 +8,14 @@
 namespace talov7 {
 
 /// What the serial, concurrent and main queues have in common.
-class Queue::Core : public std::enable_shared_from_this<Core> {
+class [[gnu::visibility("hidden")]] Queue::Core : public std::enable_shared_from_this<Core> {
  public:
   explicit Core(std::string label) : label_(std::move(label)) {}
   virtual ~Core() = default;
 
-  const std::string& label() const { return label_; }
+  const std::string& label() const {
+    return label_;
+  }
 
   virtual bool isCurrent() const;
   virtual void async(Task task) = 0;

@@ -2,6 +2,7 @@
 
 /// Marks a function of pixel loops: it is compiled for several vector widths, and the widest that the
 /// processor has is chosen when the library loads. What it calls must be inline to share the gain.
+/// It must stand in an unnamed namespace, or GCC exports it whatever its visibility.
 /// ARM64 always has its vectors, and the sanitisers are not running yet when the choice is made.
 #if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
     !defined(__SANITIZE_ADDRESS__)

@@ -9,7 +9,7 @@
 
 namespace talov7 {
 
-struct TQISPCamera::State {
+struct [[gnu::visibility("hidden")]] TQISPCamera::State {
   struct Flags {
     bool sessionOpened = false;
     bool streamOpened = false;

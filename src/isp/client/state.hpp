@@ -13,7 +13,7 @@
 
 namespace talov7 {
 
-struct TQISPClient::State {
+struct [[gnu::visibility("hidden")]] TQISPClient::State {
   const Queue ispQueue = Queue::serial("com.ispQueue.kw");
   const Queue calQueue = Queue::serial("com.calQueue.kw");
 

@@ -5,9 +5,16 @@
 #include "platform/vectorised.hpp"
 
 namespace talov7::isp {
+namespace {
 
-TALOV7_VECTORISED void subtractBlur(std::span<const Y14> image, const Y14* blurred, std::int16_t* detail) {
+TALOV7_VECTORISED void subtract(std::span<const Y14> image, const Y14* blurred, std::int16_t* detail) {
   for (std::size_t i = 0; i < image.size(); ++i) detail[i] = static_cast<std::int16_t>(image[i] - blurred[i]);
+}
+
+}  // namespace
+
+void subtractBlur(std::span<const Y14> image, const Y14* blurred, std::int16_t* detail) {
+  subtract(image, blurred, detail);
 }
 
 void detailextract(const Y14* image, ImageSize size, const GaussianBlur& blur, std::int16_t* detail) {

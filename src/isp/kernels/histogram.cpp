@@ -9,7 +9,7 @@ namespace talov7::isp {
 namespace {
 
 template <typename Count>
-std::size_t search(Levels<const Count> histogram, std::uint64_t threshold) {
+TALOV7_VECTORISED std::size_t search(Levels<const Count> histogram, std::uint64_t threshold) {
   // A running sum cannot use vectors, but the sum of a whole block can.
   constexpr std::size_t kBlock = 256;
   std::uint64_t sum = 0;
@@ -26,7 +26,7 @@ std::size_t search(Levels<const Count> histogram, std::uint64_t threshold) {
 }
 
 template <typename Entry>
-std::size_t mapThrough(std::span<const Y14> input, Levels<const Entry> curve, Y14* output) {
+TALOV7_VECTORISED std::size_t mapThrough(std::span<const Y14> input, Levels<const Entry> curve, Y14* output) {
   Y14 highest = 0;
   for (const Y14 sample : input) highest = std::max(highest, sample);
   if (highest <= kY14Max) {
@@ -44,21 +44,19 @@ std::size_t mapThrough(std::span<const Y14> input, Levels<const Entry> curve, Y1
 
 }  // namespace
 
-TALOV7_VECTORISED std::size_t firstBinAbove(Levels<const std::uint16_t> histogram, std::uint64_t threshold) {
+std::size_t firstBinAbove(Levels<const std::uint16_t> histogram, std::uint64_t threshold) {
   return search(histogram, threshold);
 }
 
-TALOV7_VECTORISED std::size_t firstBinAbove(Levels<const std::uint32_t> histogram, std::uint64_t threshold) {
+std::size_t firstBinAbove(Levels<const std::uint32_t> histogram, std::uint64_t threshold) {
   return search(histogram, threshold);
 }
 
-TALOV7_VECTORISED std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint16_t> curve,
-                                     Y14* output) {
+std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint16_t> curve, Y14* output) {
   return mapThrough(input, curve, output);
 }
 
-TALOV7_VECTORISED std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint32_t> curve,
-                                     Y14* output) {
+std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint32_t> curve, Y14* output) {
   return mapThrough(input, curve, output);
 }
 

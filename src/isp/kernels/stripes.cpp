@@ -46,11 +46,9 @@ TALOV7_VECTORISED void columnOffsets(std::span<const std::int16_t> differences,
   for (int x = 0; x < size.width; ++x) offsets[x] = limits.offset(sums[x], counts[x]);
 }
 
-}  // namespace
-
 // The window's sums slide down the frame, so the cost does not depend on the reach.
-TALOV7_VECTORISED void hbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size,
-                                int reach, StripeScratch& scratch) {
+TALOV7_VECTORISED void rowDifferences(std::span<const Y14> in, std::span<std::int16_t> differences,
+                                      ImageSize size, int reach, StripeScratch& scratch) {
   std::uint32_t* window = scratch.window.data();
   std::fill_n(window, size.width, 0U);
   int top = 0;
@@ -72,8 +70,8 @@ TALOV7_VECTORISED void hbc_diff(std::span<const Y14> in, std::span<std::int16_t>
 }
 
 // Each row is laid between zeros, so that the border differs only in the count of neighbours.
-TALOV7_VECTORISED void vbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size,
-                                int reach, StripeScratch& scratch) {
+TALOV7_VECTORISED void columnDifferences(std::span<const Y14> in, std::span<std::int16_t> differences,
+                                         ImageSize size, int reach, StripeScratch& scratch) {
   const int width = size.width;
   const int farthest = std::min(reach, width - 1);
   std::int32_t* counts = scratch.counts.data();
@@ -92,6 +90,37 @@ TALOV7_VECTORISED void vbc_diff(std::span<const Y14> in, std::span<std::int16_t>
   }
 }
 
+TALOV7_VECTORISED void addRowOffsets(std::span<const Y14> in, std::span<const std::int16_t> offsets,
+                                     std::span<Y14> out, ImageSize size) {
+  for (int y = 0; y < size.height; ++y) {
+    const Y14* row = rowOf(in, size, y);
+    Y14* result = rowOf(out, size, y);
+    const std::int16_t offset = offsets[y];
+    for (int x = 0; x < size.width; ++x) result[x] = static_cast<Y14>(row[x] + offset);
+  }
+}
+
+TALOV7_VECTORISED void addColumnOffsets(std::span<const Y14> in, std::span<const std::int16_t> offsets,
+                                        std::span<Y14> out, ImageSize size) {
+  for (int y = 0; y < size.height; ++y) {
+    const Y14* row = rowOf(in, size, y);
+    Y14* result = rowOf(out, size, y);
+    for (int x = 0; x < size.width; ++x) result[x] = static_cast<Y14>(row[x] + offsets[x]);
+  }
+}
+
+}  // namespace
+
+void hbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size, int reach,
+              StripeScratch& scratch) {
+  rowDifferences(in, differences, size, reach, scratch);
+}
+
+void vbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size, int reach,
+              StripeScratch& scratch) {
+  columnDifferences(in, differences, size, reach, scratch);
+}
+
 void stripeOffsets(Axis axis, std::span<const std::int16_t> differences, std::span<std::int16_t> offsets,
                    ImageSize size, StripeLimits limits, StripeScratch& scratch) {
   if (axis == Axis::rows) {
@@ -101,23 +130,14 @@ void stripeOffsets(Axis axis, std::span<const std::int16_t> differences, std::sp
   }
 }
 
-TALOV7_VECTORISED void hbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets,
-                               std::span<Y14> out, ImageSize size) {
-  for (int y = 0; y < size.height; ++y) {
-    const Y14* row = rowOf(in, size, y);
-    Y14* result = rowOf(out, size, y);
-    const std::int16_t offset = offsets[y];
-    for (int x = 0; x < size.width; ++x) result[x] = static_cast<Y14>(row[x] + offset);
-  }
+void hbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets, std::span<Y14> out,
+             ImageSize size) {
+  addRowOffsets(in, offsets, out, size);
 }
 
-TALOV7_VECTORISED void vbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets,
-                               std::span<Y14> out, ImageSize size) {
-  for (int y = 0; y < size.height; ++y) {
-    const Y14* row = rowOf(in, size, y);
-    Y14* result = rowOf(out, size, y);
-    for (int x = 0; x < size.width; ++x) result[x] = static_cast<Y14>(row[x] + offsets[x]);
-  }
+void vbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets, std::span<Y14> out,
+             ImageSize size) {
+  addColumnOffsets(in, offsets, out, size);
 }
 
 }  // namespace talov7::isp

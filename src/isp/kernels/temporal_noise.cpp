@@ -97,8 +97,10 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   for (int x = 0; x < width; ++x) means[x] = mean(sums[x]);
 }
 
-TALOV7_VECTORISED void tnr_use_matrix_filter_first_frame(std::span<const Y14> in, MeanFrames<Y14> means,
-                                                         ImageSize size, TemporalWindows& windows) {
+namespace {
+
+TALOV7_VECTORISED void takeMeans(std::span<const Y14> in, MeanFrames<Y14> means, ImageSize size,
+                                 TemporalWindows& windows) {
   for (int y = 0; y < size.height; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * size.width;
     windows.small.filterRow(in, y, means.small.data() + start);
@@ -106,10 +108,10 @@ TALOV7_VECTORISED void tnr_use_matrix_filter_first_frame(std::span<const Y14> in
   }
 }
 
-TALOV7_VECTORISED void tnr_filter_frame_data(std::span<const Y14> in, std::span<const Y14> last,
-                                             MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means,
-                                             std::span<Y14> out, ImageSize size, TemporalWindows& windows,
-                                             const Temporal_pixel_correction& curves) {
+TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<const Y14> last,
+                                         MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means,
+                                         std::span<Y14> out, ImageSize size, TemporalWindows& windows,
+                                         const Temporal_pixel_correction& curves) {
   for (int y = 0; y < size.height; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * size.width;
     Y14* small = means.small.data() + start;
@@ -120,6 +122,20 @@ TALOV7_VECTORISED void tnr_filter_frame_data(std::span<const Y14> in, std::span<
              {last.data() + start, lastMeans.small.data() + start, lastMeans.big.data() + start}, curves,
              out.data() + start, size.width);
   }
+}
+
+}  // namespace
+
+void tnr_use_matrix_filter_first_frame(std::span<const Y14> in, MeanFrames<Y14> means, ImageSize size,
+                                       TemporalWindows& windows) {
+  takeMeans(in, means, size, windows);
+}
+
+void tnr_filter_frame_data(std::span<const Y14> in, std::span<const Y14> last,
+                           MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means, std::span<Y14> out,
+                           ImageSize size, TemporalWindows& windows,
+                           const Temporal_pixel_correction& curves) {
+  takeMeansAndBlend(in, last, lastMeans, means, out, size, windows, curves);
 }
 
 }  // namespace talov7::isp

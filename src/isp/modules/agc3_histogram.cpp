@@ -143,10 +143,14 @@ TALOV7_VECTORISED std::uint16_t largestBin(const std::uint16_t* begin, const std
   return largest;
 }
 
+TALOV7_VECTORISED std::uint32_t addUp(const std::uint16_t* begin, const std::uint16_t* end) {
+  return std::accumulate(begin, end, std::uint32_t{0});
+}
+
 }  // namespace
 
-TALOV7_VECTORISED std::uint32_t sumOfBins(const std::uint16_t* begin, const std::uint16_t* end) {
-  return std::accumulate(begin, end, std::uint32_t{0});
+std::uint32_t sumOfBins(const std::uint16_t* begin, const std::uint16_t* end) {
+  return addUp(begin, end);
 }
 
 void get_histogram_status(Params& params, const Y14* input, ImageSize size) {
