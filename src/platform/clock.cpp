@@ -27,6 +27,10 @@ std::atomic<Duration> drivenWallOffset{};
 std::atomic<int> busyThreads = 0;
 thread_local bool threadIsCounted = false;
 
+/// Not on the stack, where it would take turns at one address with the mutexes that callers wait under.
+/// ThreadSanitizer knows a mutex by its address, and would see one that is locked in both orders.
+constinit thread_local std::mutex sleeperMutex;
+
 /// One blocked thread.
 class Sleeper {
  public:
@@ -57,7 +61,7 @@ class Sleeper {
  private:
   const Clock::TimePoint deadline_;
   const bool counted_ = threadIsCounted;
-  std::mutex mutex_;
+  std::mutex& mutex_ = sleeperMutex;
   std::condition_variable signal_;
   bool woken_ = false;
 };
