@@ -65,6 +65,9 @@ class Calibration : public IspClientTest {
 
   void measure(int level) { EXPECT_EQ(feedCalibrations(flatFrame(level)), 15); }
 
+  /// Unlike `settle`, it also makes what the completions wrote safe to read.
+  void expectEndedWithoutFrames() { EXPECT_EQ(feedCalibrations(flatFrame(9000)), 0); }
+
   bool hasUserFiles() const { return !std::filesystem::is_empty(client.kDataBinPath()->parent_path()); }
 
   Completions done;
@@ -127,13 +130,15 @@ TEST_F(Calibration, GainsComeFromTwoScenesAndRevealADeadPixel) {
   EXPECT_EQ(gains.samples()[0], 1999 * 32768 / 2020);
   EXPECT_EQ(gains.samples()[1], 1999 * 32768 / 2000);
   client.kTempCalibrationCalculateWithComletion(done.table());
-  settle();
+  expectEndedWithoutFrames();
   EXPECT_FALSE(done.successes.back()) << "the averages are used up";
   EXPECT_EQ(files::read(*client.kDataBinPath()), gains);
 
+  // One after the other: queued together, they may or may not share a frame.
   client.dpAutoCalibration(done.table());
+  EXPECT_EQ(feedCalibrations(scene(1000)), 1);
   client.dpManualAutoCalibrationWithRow(1, 2, done.table());
-  EXPECT_EQ(feedCalibrations(scene(1000)), 2);
+  EXPECT_EQ(feedCalibrations(scene(1000)), 1);
   std::vector<std::uint8_t> bitmap(kPixels / 8, 0xFF);
   bitmap[(50 * kWidth + 60) / 8] = 0xEF;
   bitmap[kWidth / 8] = 0xFB;
@@ -143,6 +148,20 @@ TEST_F(Calibration, GainsComeFromTwoScenesAndRevealADeadPixel) {
   feedCalibrations(scene(1000));
   EXPECT_FALSE(done.successes.back());
   EXPECT_EQ(files::read(configer.dp_table_path), Data::copyOf(bitmap));
+}
+
+TEST_F(Calibration, AHighSceneThatIsNoWarmerLeavesTheGainsAlone) {
+  // A sensor's counts fall as the scene warms.
+  for (const int high : {9000, 10000}) {
+    client.kLowTempCalibrationWithComletion(nullptr);
+    feedCalibrations(flatFrame(9000));
+    client.kHighTempCalibrationWithComletion(nullptr);
+    client.kTempCalibrationCalculateWithComletion(done.table());
+    feedCalibrations(flatFrame(high));
+  }
+  EXPECT_THAT(done.successes, ElementsAre(false, false));
+  EXPECT_FALSE(hasUserFiles());
+  EXPECT_NEAR(reading(levelOf(100)), 100, 0.15);
 }
 
 TEST_F(Calibration, TheHousingPatternIsMeasuredOnOneFrame) {
@@ -229,6 +248,20 @@ TEST_F(Calibration, OffsetCodesAreFoundSavedAndSentToTheSensor) {
   EXPECT_EQ(memoryBytes, 26260U);
 }
 
+TEST_F(Calibration, TheOffsetCodeSearchEndsWhenTheSensorCannotBeReached) {
+  dev_handle = {};
+  client.oocCalibration();
+  EXPECT_EQ(feedCalibrations(flatFrame(9000)), 1);
+
+  const auto refuseCode1 = [](std::uint16_t address, auto* bytes, std::uint32_t) {
+    return address == 285 && bytes[0] == 1 ? -1 : 0;
+  };
+  ir_sensor_i2c_access_init(&dev_handle, refuseCode1, [](std::uint16_t, auto*, std::uint32_t) { return -1; });
+  client.oocCalibration();
+  EXPECT_EQ(feedCalibrations(flatFrame(9000)), 11);
+  EXPECT_FALSE(hasUserFiles());
+}
+
 TEST_F(Calibration, EveryProcedureFailsCleanlyWhenItsFramesStop) {
   const struct {
     std::function<void()> start;
@@ -253,13 +286,13 @@ TEST_F(Calibration, EveryProcedureFailsCleanlyWhenItsFramesStop) {
       procedure.start();
       step(frame, procedure.framesBefore);
       stop();
-      settle();
+      expectEndedWithoutFrames();
       EXPECT_THAT(done.successes, ElementsAre(false));
       EXPECT_FALSE(client.bCalibrating());
     }
     TQISPClient::releaseISP();
     procedure.start();
-    settle();
+    expectEndedWithoutFrames();
     EXPECT_THAT(done.successes, ElementsAre(false, false)) << "on a released ISP";
   }
   EXPECT_FALSE(hasUserFiles() || files::exists(configer.dp_table_path) ||

@@ -51,11 +51,10 @@ std::optional<Answer> IspClientTest::feed(const Data& frame, int count) {
 }
 
 int IspClientTest::feedCalibrations(const std::function<Data()>& nextFrame) {
-  constexpr int kEnough = 400;
   const auto done = std::make_shared<std::atomic<bool>>(false);
   client.calQueue().async([done] { *done = true; });
   int frames = 0;
-  for (settle(); !*done && frames < kEnough; settle()) {
+  for (settle(); !*done && frames < kEndlessCalibration; settle()) {
     feed(nextFrame());
     ++frames;
   }

@@ -25,6 +25,9 @@ class IspClientTest : public IspTest {
   static constexpr std::size_t kPixels = kWidth * kHeight;
   static constexpr std::size_t kCentre = 96 * kWidth + 128;
 
+  /// The frames after which `feedCalibrations` gives up.
+  static constexpr int kEndlessCalibration = 400;
+
   IspClientTest();
   ~IspClientTest() override;
 

@@ -213,7 +213,8 @@ class TQISPClient final : public TQISPSwitchState {
   void kLowTempCalibrationWithComletion(Completion completion);
   void kHighTempCalibrationWithComletion(Completion completion);
 
-  /// Computes each pixel's gain (16 bits, Q15) from those two averages and saves it as "k_data.bin".
+  /// Computes each pixel's gain (16 bits, Q15) from those two averages and saves it as "k_data.bin". It
+  /// fails unless both have been taken since the set-up, and the warm scene is the warmer.
   void kTempCalibrationCalculateWithComletion(TableCompletion completion);
 
   /// Measures each pixel's offset on the closed shutter and saves it as "b_data.bin".
@@ -231,6 +232,7 @@ class TQISPClient final : public TQISPSwitchState {
   void abortCalibrations();
 
   /// Finds each pixel's offset code, over 161 frames of a uniform scene, and saves them as "ooc_data.bin".
+  /// It gives up, without a file, as soon as the sensor cannot be reached.
   void oocCalibration();
 
   /// Sends "ooc_data.bin", if there is one, to the sensor, on the caller's thread.

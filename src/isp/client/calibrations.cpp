@@ -1,6 +1,7 @@
 #include "isp/client/calibrations.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 #include "isp/core/state_lock.hpp"
 #include "talov7/isp/modules/dpc.hpp"
@@ -18,6 +19,16 @@ constexpr int kSceneFrames = 16;
 
 cali_status_t& flags() {
   return common_handle.cali_status;
+}
+
+/// By how many counts the high scene's average lies above the low one's.
+std::int64_t meanResponse() {
+  const auto total = [](const std::uint32_t* levels) {
+    return std::accumulate(levels, levels + imageSamples(), std::int64_t{0});
+  };
+  const k_calibration_priv_handle_t& params = k_calibration_priv_handle;
+  return (total(params.sum_high_vtemp) - total(params.sum_low_vtemp)) /
+         static_cast<std::int64_t>(imageSamples());
 }
 
 Data deadPixelBitmap() {
@@ -56,8 +67,9 @@ CalibrationResult Calibrations::averageScene(Scene scene) {
 }
 
 CalibrationResult Calibrations::calculateGains() {
-  // Without both averages every gain would come out as 0.
-  if (!hasLowScene_ || !hasHighScene_) return {};
+  if (!isSetUp(k_calibration_handle)) return {};
+  // Without a cold and a warmer scene every gain would be 0, and the saved table would blind the camera.
+  if (!hasLowScene_ || !hasHighScene_ || meanResponse() <= 0) return {};
   reset();
   k_calibration_priv_handle.signal = K_SIGNAL_CALCULATE;
   if (k_calibration(&k_calibration_handle) != kOk) return {};
@@ -95,15 +107,17 @@ CalibrationResult Calibrations::findOffsetCodes() {
 
   Session session(context_.handOver, context_.ooc_calibrating);
   int frames = 0;
-  for (int result = kOocNotFinished; result != kOk; ++frames) {
-    if (!session.nextFrame()) {
-      ooc_info_release();
-      return {};
-    }
+  int result = kOocNotFinished;
+  // Starting over on a camera that does not answer would block the calibration queue for good.
+  for (; result != kOk && result != kFailed && session.nextFrame(); ++frames) {
     // The step waits for the camera. The parked frame keeps `raw_frame` as it is meanwhile.
     const StateUnlock unlock;
     result = ir_sensor_ooc_calibration(&dev_handle, raw_frame, oocFrameSize(kOocColumns, kOocRows),
                                        ooc_array.data());
+  }
+  if (result != kOk) {
+    ooc_info_release();
+    return {};
   }
   console::log("ooc index = %d", frames);
   return {true, {{userFiles_.path(UserFiles::kOffsetCodes), Data::copyOf(ooc_array)}}};
