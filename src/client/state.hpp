@@ -55,7 +55,7 @@ struct CalibrationFiles {
 };
 
 /// The client's fields, which its source files share.
-struct [[gnu::visibility("hidden")]] TQClient::State {
+struct TQClient::State {
   const Queue cameraQueue = Queue::serial("com.kw.cameraQueue");
   OperationQueue ispOperationQueue{"kw.kwispQueue.1"};
 

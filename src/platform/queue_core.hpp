@@ -8,7 +8,7 @@
 namespace talov7 {
 
 /// What the serial, concurrent and main queues have in common.
-class [[gnu::visibility("hidden")]] Queue::Core : public std::enable_shared_from_this<Core> {
+class Queue::Core : public std::enable_shared_from_this<Core> {
  public:
   explicit Core(std::string label) : label_(std::move(label)) {}
   virtual ~Core() = default;

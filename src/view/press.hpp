@@ -9,7 +9,7 @@ namespace talov7::ui {
 
 /// One press of the pointer, from going down to lifting. It decides between a tap, a drag and a raw touch,
 /// and keeps all who take part alive, so that their callbacks may take any view out of the tree.
-class [[gnu::visibility("hidden")]] Press {
+class Press {
  public:
   Press(View & hit, Point position);
 

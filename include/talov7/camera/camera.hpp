@@ -143,7 +143,7 @@ class TQISPCamera {
   void setObserverQueue(std::shared_ptr<TQISPSerialQueue> queue);
 
  private:
-  struct State;
+  struct [[gnu::visibility("hidden")]] State;
 
   TQISPCamera();
   ~TQISPCamera();

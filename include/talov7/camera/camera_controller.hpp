@@ -195,7 +195,7 @@ class QVCameraController {
   int I2cGetSuccessiveVendorData(std::uint8_t* buffer, std::uint16_t* dataLength);
 
  private:
-  struct State;
+  struct [[gnu::visibility("hidden")]] State;
 
   QVCameraController();
   ~QVCameraController();

@@ -276,7 +276,7 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
 
  private:
   friend class KWCameraService;
-  struct State;
+  struct [[gnu::visibility("hidden")]] State;
 
   TQClient();
 

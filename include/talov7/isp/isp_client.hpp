@@ -274,7 +274,7 @@ class TQISPClient final : public TQISPSwitchState {
   std::uint64_t maxFetchCount() const;
 
  private:
-  struct State;
+  struct [[gnu::visibility("hidden")]] State;
 
   TQISPClient();
   ~TQISPClient() = default;

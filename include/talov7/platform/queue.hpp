@@ -61,7 +61,7 @@ class Queue {
 
   bool operator==(const Queue&) const = default;
 
-  class Core;
+  class [[gnu::visibility("hidden")]] Core;
 
  private:
   explicit Queue(std::shared_ptr<Core> core) : core_(std::move(core)) {}
@@ -118,7 +118,7 @@ class Operation {
   void run() const;
 
  private:
-  struct State;
+  struct [[gnu::visibility("hidden")]] State;
   Task take() const;
 
   std::shared_ptr<State> state_;

@@ -9,6 +9,7 @@
 namespace talov7::ui {
 
 class View;
+class [[gnu::visibility("hidden")]] Press;
 
 /// Where the pointer is while it is pressed.
 struct Touch {

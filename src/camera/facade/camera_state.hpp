@@ -9,7 +9,7 @@
 
 namespace talov7 {
 
-struct [[gnu::visibility("hidden")]] TQISPCamera::State {
+struct TQISPCamera::State {
   struct Flags {
     bool sessionOpened = false;
     bool streamOpened = false;

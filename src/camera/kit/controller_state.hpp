@@ -6,7 +6,7 @@
 
 namespace talov7 {
 
-struct [[gnu::visibility("hidden")]] QVCameraController::State {
+struct QVCameraController::State {
   static constexpr std::uint8_t kMaxFilterID = 12;
   /// Indexed by filter id. The entry of a filter that the camera did not report has the id 0.
   using FilterTable = std::array<_filterRange_t, kMaxFilterID + 1>;

@@ -13,7 +13,7 @@
 
 namespace talov7 {
 
-struct [[gnu::visibility("hidden")]] TQISPClient::State {
+struct TQISPClient::State {
   const Queue ispQueue = Queue::serial("com.ispQueue.kw");
   const Queue calQueue = Queue::serial("com.calQueue.kw");
 
