@@ -118,7 +118,7 @@ void TQClient::writeBack(std::function<std::optional<Error>()> rewrite,
   });
 }
 
-void TQClient::secondCalibrationWithDoubleLowPoint(float celsius, Completion completion) {
+void TQClient::secondCalibrationWithDoubleLowPoint(float celsius, const Completion& completion) {
   measure(completion, [&](TQISPClient& isp) {
     isp.secondCalibrationWithNewKTBTRecalDoubleLowPoint(celsius, [completion](bool measured) {
       postToMain(completion, measured, measured ? std::nullopt : std::optional(notMeasured()));
@@ -126,7 +126,7 @@ void TQClient::secondCalibrationWithDoubleLowPoint(float celsius, Completion com
   });
 }
 
-void TQClient::secondCalibrationWithDoubleHighPointTemp(float celsius, Completion completion) {
+void TQClient::secondCalibrationWithDoubleHighPointTemp(float celsius, const Completion& completion) {
   const auto install = [this, completion](const Data& kt, const Data& bt) {
     if (kt.empty() || bt.empty()) return postToMain(completion, false, notMeasured());
     writeBack([high = measuredSetUp().gainHigh, kt, bt] { return storeDriftTables(high, kt, bt); },
@@ -136,7 +136,7 @@ void TQClient::secondCalibrationWithDoubleHighPointTemp(float celsius, Completio
           [&](TQISPClient& isp) { isp.secondCalibrationWithNewKTBTRecalDoubleHighPoint(celsius, install); });
 }
 
-void TQClient::rmvcCalibration(Completion completion) {
+void TQClient::rmvcCalibration(const Completion& completion) {
   const auto install = [this, completion](const Data& cover) {
     if (cover.empty()) return postToMain(completion, false, notMeasured());
     writeBack([setUp = measuredSetUp(), cover] { return storeCover(setUp, cover); }, 0s, completion);

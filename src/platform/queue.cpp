@@ -57,6 +57,7 @@ class SerialCore final : public Queue::Core {
     struct Turn {
       std::shared_ptr<Core> alive;
       SerialCore& queue;
+      // NOLINTNEXTLINE(bugprone-exception-escape): `alive` keeps `shared_from_this` from throwing.
       ~Turn() {
         std::unique_lock lock(queue.mutex_);
         if (queue.advance()) queue.startDraining(lock);

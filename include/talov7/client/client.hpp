@@ -200,13 +200,13 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   // They measure whatever the sensor sees, a closed shutter too: stop the shutter plan first.
 
   /// Measures a blackbody of that temperature in the middle of the image as the low point.
-  void secondCalibrationWithDoubleLowPoint(float celsius, Completion completion);
+  void secondCalibrationWithDoubleLowPoint(float celsius, const Completion& completion);
 
   /// Measures the high point, writes the new drift tables to the camera and ends with a shutter cycle.
-  void secondCalibrationWithDoubleHighPointTemp(float celsius, Completion completion);
+  void secondCalibrationWithDoubleHighPointTemp(float celsius, const Completion& completion);
 
   /// Measures the housing pattern on a uniform scene, writes it to the camera and ends with a shutter cycle.
-  void rmvcCalibration(Completion completion);
+  void rmvcCalibration(const Completion& completion);
 
   /// Puts the factory's temperature tables back into the camera and deletes the calibration files.
   void clearCalibrationDataWithCompletion(Completion completion);

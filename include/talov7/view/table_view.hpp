@@ -23,8 +23,7 @@ struct IndexPath {
   std::size_t row = 0;
 
   bool operator==(const IndexPath&) const = default;
-  // NOLINTNEXTLINE(modernize-use-nullptr): the check mistakes the 0 in the generated comparison for a
-  // pointer.
+  // NOLINTNEXTLINE(modernize-use-nullptr): it mistakes the generated comparison's 0 for a pointer.
   std::strong_ordering operator<=>(const IndexPath&) const = default;
 };
 

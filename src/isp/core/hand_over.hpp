@@ -25,7 +25,7 @@ class CalibrationHandOver {
   /// Drawn when a calibration is requested, so that an abort also reaches those that have not started.
   using Ticket = std::uint64_t;
   Ticket ticket() const;
-  bool isValid(Ticket ticket) const;
+  bool isValid(Ticket drawn) const;
 
   /// Ends the wait of the session in progress, if there is one.
   void abortSession();

@@ -168,7 +168,7 @@ int setUpAgc(agc_version_t version, void* block, Y14* input, Y14* output,
 
 int init_agc_handle_1(std::uint16_t* input, std::uint16_t* output) {
   Params1& params = agc_priv_handle_1;
-  return setUpAgc(AGC_VERSION_1, &params, input, output, [&params](Section section) {
+  return setUpAgc(AGC_VERSION_1, &params, input, output, [&](Section section) {
     section.read({
         {"discardRatio", params.discardRatio},
         {"stepThdRatio", params.stepThdRatio},
@@ -182,7 +182,7 @@ int init_agc_handle_1(std::uint16_t* input, std::uint16_t* output) {
 
 int init_agc_handle_2(std::uint16_t* input, std::uint16_t* output) {
   Params2& params = agc_priv_handle_2;
-  return setUpAgc(AGC_VERSION_2, &params, input, output, [&params](Section section) {
+  return setUpAgc(AGC_VERSION_2, &params, input, output, [&](Section section) {
     section.read({
         {"highDiscardRatio", params.highDiscardRatio},
         {"lowDiscardRatio", params.lowDiscardRatio},

@@ -171,7 +171,7 @@ void startHistory(Params& params) {
 
 int init_agc_handle_3(std::uint16_t* input, std::uint16_t* output) {
   Params& params = agc_priv_handle_3;
-  return setUpAgc(AGC_VERSION_3, &params, input, output, [&params](Section section) {
+  return setUpAgc(AGC_VERSION_3, &params, input, output, [&](Section section) {
     readModes(section, params);
     readHistogram(section, params);
     readPlatforms(section, params);

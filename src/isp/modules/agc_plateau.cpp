@@ -62,7 +62,8 @@ TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, 
   const std::uint32_t range = std::min<std::uint32_t>(params.rangeGain * cuts.levels(), kY14Max);
   const auto offset = truncateTo<std::uint32_t>(params.offsetRatio * static_cast<float>(kY14Max - range));
   for (std::size_t i = 0; i < kY14Levels; ++i) {
-    const auto fresh = static_cast<float>(bins[i] * range / total + offset);
+    const std::uint32_t level = bins[i] * range / total + offset;
+    const auto fresh = static_cast<float>(level);
     const float blend =
         std::fma(params.alphaRatio, static_cast<float>(curve[i]), (1 - params.alphaRatio) * fresh);
     curve[i] = static_cast<std::uint16_t>(truncateTo<std::int32_t>(blend));
