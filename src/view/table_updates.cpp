@@ -72,7 +72,7 @@ bool TableView::carryOver(const Edit& edit, std::vector<Slot>& slots) {
 }
 
 void TableView::apply(const Edit& edit, RowAnimation animation) {
-  if (stale_) return;
+  if (stale_ || arranging_) return reloadData();
   select(std::nullopt, animation != RowAnimation::none);
   std::vector<Slot> slots = surveySlots();
   if (!carryOver(edit, slots)) return reloadData();
@@ -83,13 +83,16 @@ void TableView::apply(const Edit& edit, RowAnimation animation) {
       continue;
     }
     // It is not reused, since it still shows while it leaves.
-    gone.view->setUserInteractionEnabled(false);
     const auto leave = [&] {
       gone.view->setFrame(offstage(gone.view->frame(), animation));
       gone.view->setAlpha(0);
     };
     animate(durationOf(animation), leave, [leaving = std::weak_ptr(gone.view)] {
-      if (const auto view = leaving.lock()) view->removeFromSuperview();
+      // A view that the delegate keeps may have come back meanwhile, or may do so later.
+      const auto view = leaving.lock();
+      if (!view || view->alpha() != 0) return;
+      view->removeFromSuperview();
+      view->setAlpha(1);
     });
   }
   arrange(animation);

@@ -19,6 +19,9 @@ constexpr Color kIndicatorColor = Color::gray(0.5, 0.55);
 /// A header or footer lower than this only stands for "none", and gets no view.
 constexpr double kLeastVisibleHeight = 0.01;
 
+/// A delegate may change the table whenever a row comes into sight; this ends one that always does.
+constexpr int kMostReloads = 8;
+
 double validHeight(double height) {
   return height >= kLeastVisibleHeight ? height : 0;
 }
@@ -131,20 +134,26 @@ void TableView::boundsChanged(Rect oldBounds) {
 }
 
 void TableView::layoutSubviews() {
-  if (std::exchange(stale_, false)) {
-    for (Slot& slot : slots_) vacate(slot);
-    slots_ = surveySlots();
-  }
-  arrange(RowAnimation::none);
+  if (arranging_) return;
+  int reloads = 0;
+  do {
+    if (std::exchange(stale_, false)) {
+      for (Slot& slot : slots_) vacate(slot);
+      slots_ = surveySlots();
+    }
+    arrange(RowAnimation::none);
+  } while (stale_ && ++reloads < kMostReloads);
   View::layoutSubviews();
 }
 
 void TableView::arrange(RowAnimation animation) {
+  arranging_ = true;
   placeSlots(animation);
   const double offset = contentOffset();
   scrollTo(offset);
   if (contentOffset() != offset) placeSlots(animation);
   placeScrollIndicator();
+  arranging_ = false;
 }
 
 void TableView::placeSlots(RowAnimation animation) {
@@ -199,7 +208,8 @@ void TableView::placeScrollIndicator() {
 void TableView::fill(Slot& slot) {
   slot.inSight = true;
   TableDelegate* source = delegate();
-  if (source == nullptr) return;
+  // Once the model has changed, this slot's path may no longer be in it.
+  if (source == nullptr || stale_) return;
   if (slot.role == Role::header) {
     slot.view = source->viewForHeader(*this, slot.path.section);
   } else if (slot.role == Role::footer) {

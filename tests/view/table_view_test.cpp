@@ -24,7 +24,14 @@ struct List : TableDelegate {
     tapped.push_back(sections.at(path.section).at(path.row));
   }
   void didScroll(TableView&) override { ++scrolls; }
+  void willDisplayCell(TableView&, TableCell&, IndexPath path) override {
+    if (onDisplay) onDisplay(path);
+  }
+  double heightForHeader(TableView&, std::size_t) override { return header ? 20 : 0; }
+  std::shared_ptr<View> viewForHeader(TableView&, std::size_t) override { return header; }
 
+  std::function<void(IndexPath)> onDisplay;
+  std::shared_ptr<View> header;
   std::vector<Texts> sections;
   Texts tapped;
   int scrolls = 0;
@@ -127,6 +134,41 @@ TEST_F(Table, UpdatesLeaveTheOtherRowsTheirCells) {
   list->sections = {{}, {"Y", "c"}};
   table->reloadSections({0}, RowAnimation::right);
   check({"Y", "c"}, 50);
+}
+
+TEST_F(Table, ARowThatComesIntoSightMayChangeTheTable) {
+  list->sections = {{"a", "more", "end"}};
+  Texts& rows = list->sections[0];
+  list->onDisplay = [&](IndexPath path) {
+    if (rows[path.row] != "more") return;
+    rows.resize(path.row);
+    table->deleteRows({path, {0, path.row + 1}}, RowAnimation::fade);
+    table->contentHeight();
+  };
+  EXPECT_THAT(shown(), ElementsAre("a"));
+
+  rows = {"a", "b", "more", "end"};
+  table->insertRows({{0, 1}, {0, 2}, {0, 3}}, RowAnimation::fade);
+  EXPECT_THAT(shown(), ElementsAre("a", "b"));
+}
+
+TEST_F(Table, AHeaderThatTheDelegateKeepsOutlastsAnimatedUpdates) {
+  list->header = std::make_shared<View>();
+  list->sections = {{"a"}};
+  const auto headerShows = [&] {
+    MainLoop::runFor(1s);
+    return screen::viewAt({10, 110}) == list->header.get();
+  };
+  EXPECT_TRUE(headerShows());
+  table->reloadSections({0}, RowAnimation::fade);
+  EXPECT_TRUE(headerShows());
+
+  list->sections = {};
+  table->deleteSections({0}, RowAnimation::fade);
+  EXPECT_FALSE(headerShows());
+  list->sections = {{"b"}};
+  table->reloadData();
+  EXPECT_TRUE(headerShows());
 }
 
 TEST_F(Table, SurvivesAnUpdateThatDoesNotMatchAndALostDelegate) {

@@ -38,8 +38,8 @@ inline constexpr double kAutomaticDimension = -1;
 inline constexpr double kStandardRowHeight = 44;
 inline constexpr double kTableMargin = 16;
 
-/// Supplies a table's contents and hears of its use. Called on the main thread; only `didSelectRow` and
-/// `didScroll` may change the table.
+/// Supplies a table's contents and hears of its use. Called on the main thread. The questions about counts
+/// and heights must not change the table; a change made while a row comes into sight shows without animation.
 class TableDelegate {
  public:
   virtual ~TableDelegate() = default;
@@ -191,6 +191,7 @@ class TableView : public View {
   double rowHeight_ = kAutomaticDimension;
   double contentHeight_ = 0;
   bool stale_ = true;
+  bool arranging_ = false;  ///< The slots are being walked, so they must not be replaced.
   bool pressed_ = false;
 };
 
