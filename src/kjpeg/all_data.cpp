@@ -75,10 +75,12 @@ TQJPEGAllData::TQJPEGAllData() {
       &factRealTimeTempInfo_, &factStatusTempInfo_, &factDistTempInfo_, &userTempInfo_,
       &calTempInfo_,          &mixParam_,           &irCameraInfo_,     &vlCameraInfo_};
   for (TQBaseData* accessor : accessors) accessor->setAllData(&record_);
+  kjpeg::pin(record_);
 }
 
 TQJPEGAllData::~TQJPEGAllData() {
   kjpeg::releaseAll(record_);
+  kjpeg::unpin(record_);
 }
 
 std::shared_ptr<TQJPEGAllData> TQJPEGAllData::create() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/immortal.hpp"
@@ -20,10 +21,11 @@ struct Holding {
   bool writable = false;
 };
 
-/// The holdings of all records, by the address of the pointer field.
+/// The holdings of all records.
 struct Holdings {
   std::mutex mutex;
-  std::map<const void*, Holding> byField;
+  std::set<const Record*> pinned;
+  std::map<const void*, Holding> byKey;
 };
 
 Holdings& holdings() {
@@ -45,21 +47,29 @@ std::uint8_t* pointerIn(const std::uint8_t* field) {
   return pointer;
 }
 
+/// A holding is known by its field's address in a pinned record, and else by its own. Needs the lock.
+const void* keyOf(const Record& record, std::size_t offset) {
+  const std::uint8_t* field = fieldAt(record, offset);
+  return holdings().pinned.contains(&record) ? field : pointerIn(field);
+}
+
 /// Points the field at the holding's memory, or at nothing, and drops what it held before.
-void hold(std::uint8_t* field, Holding holding) {
-  const void* pointer = holding.memory.get();
-  std::memcpy(field, &pointer, sizeof pointer);
+void hold(Record& record, std::size_t offset, Holding holding) {
+  decltype(Holdings::byKey)::node_type former;  // Freed outside the lock.
   std::lock_guard lock(holdings().mutex);
-  std::swap(holdings().byField[field], holding);  // The old memory is freed outside the lock.
-  if (pointer == nullptr) holdings().byField.erase(field);
+  former = holdings().byKey.extract(keyOf(record, offset));
+  const void* pointer = holding.memory.get();
+  std::memcpy(fieldAt(record, offset), &pointer, sizeof pointer);
+  if (pointer != nullptr) holdings().byKey.emplace(keyOf(record, offset), std::move(holding));
 }
 
 /// Empty when the host has pointed the field at memory of its own.
-Holding holdingOf(const std::uint8_t* field) {
+Holding holdingOf(const Record& record, std::size_t offset) {
   std::lock_guard lock(holdings().mutex);
-  const auto found = holdings().byField.find(field);
-  if (found == holdings().byField.end() || found->second.memory.get() != pointerIn(field)) return {};
-  return found->second;
+  const auto found = holdings().byKey.find(keyOf(record, offset));
+  const bool current =
+      found != holdings().byKey.end() && found->second.memory.get() == pointerIn(fieldAt(record, offset));
+  return current ? found->second : Holding();
 }
 
 /// Writable memory that starts with `content` and is zero from there on; empty for no size or no memory.
@@ -93,39 +103,39 @@ bool Buffer::isPresent(const Record& record) const {
 Bytes Buffer::bytes(const Record& record) const {
   if (!isPresent(record)) return {};
   const std::uint8_t* field = fieldAt(record, pointerAt);
-  const Holding holding = holdingOf(field);
+  const Holding holding = holdingOf(record, pointerAt);
   const std::size_t announced = announcedSize(record);
   return {pointerIn(field), holding.memory ? std::min(holding.size, announced) : announced};
 }
 
 std::span<std::uint8_t> Buffer::allocated(Record& record) const {
   const std::uint8_t* field = fieldAt(record, pointerAt);
-  const Holding holding = holdingOf(field);
+  const Holding holding = holdingOf(record, pointerAt);
   if (!holding.writable) return {};
   return {pointerIn(field), holding.size};
 }
 
 bool Buffer::allocate(Record& record, std::size_t size) const {
-  hold(fieldAt(record, pointerAt), allocateHolding(size));
+  hold(record, pointerAt, allocateHolding(size));
   return size == 0 || isPresent(record);
 }
 
 bool Buffer::copy(Record& record, Bytes source) const {
-  hold(fieldAt(record, pointerAt), allocateHolding(source.size(), source));
+  hold(record, pointerAt, allocateHolding(source.size(), source));
   return source.empty() || isPresent(record);
 }
 
 void Buffer::borrow(Record& record, const Data& data) const {
   const std::shared_ptr<const void> memory(std::make_shared<Data>(data), data.data());
-  hold(fieldAt(record, pointerAt), {memory, data.size(), false});
+  hold(record, pointerAt, {memory, data.size(), false});
 }
 
 void Buffer::release(Record& record) const {
-  hold(fieldAt(record, pointerAt), {});
+  hold(record, pointerAt, {});
 }
 
 bool init_list_node(Record& record, std::size_t count) {
-  hold(fieldAt(record, offsetof(Record, temp_measure_list)), allocateHolding(count * sizeof(list_node)));
+  hold(record, offsetof(Record, temp_measure_list), allocateHolding(count * sizeof(list_node)));
   list_node* nodes = record.temp_measure_list;
   if (nodes == nullptr) return count == 0;
   for (std::size_t i = 1; i < count; ++i) nodes[i - 1].next = &nodes[i];
@@ -136,6 +146,16 @@ bool listHasLength(const Record& record, std::size_t count) {
   const list_node* node = record.temp_measure_list;
   for (; node != nullptr && count > 0; node = node->next) --count;
   return node == nullptr && count == 0;
+}
+
+void pin(const Record& record) {
+  std::lock_guard lock(holdings().mutex);
+  holdings().pinned.insert(&record);
+}
+
+void unpin(const Record& record) {
+  std::lock_guard lock(holdings().mutex);
+  holdings().pinned.erase(&record);
 }
 
 void releaseAll(Record& record) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The memory that a record points at. The record's layout has no room to say which of it is the record's
-// own or how long it really is, so a table beside the records does, by the record's address. A pointer
-// that the table does not know is the host's: it is taken at its word and never freed.
+// own or how long it really is, so a table beside the records does. A pointer that the table does not know is
+// the host's: it is taken at its word and never freed.
 
 #include "kjpeg/layout.hpp"
 #include "talov7/platform/data.hpp"
@@ -58,6 +58,12 @@ bool init_list_node(Record& record, std::size_t count);
 
 /// Whether the list has exactly `count` nodes. It ends also when the list does not.
 bool listHasLength(const Record& record, std::size_t count);
+
+/// A plain record may be moved like any struct, so its memory belongs to whichever record points at it. That
+/// of a pinned record belongs to it alone, and any other record that points at it only borrows it. Pin a
+/// record while it has no memory, and release it before it is unpinned.
+void pin(const Record& record);
+void unpin(const Record& record);
 
 /// Lets go of all five buffers and the list.
 void releaseAll(Record& record);

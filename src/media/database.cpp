@@ -109,7 +109,8 @@ class Database::Connection {
     int result = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &statement, &end);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(statement, sqlite3_finalize);
     if (result != SQLITE_OK) return fail(sqlite3_errmsg(handle_));
-    if (statement == nullptr || sql.find_first_not_of("; \n", end - sql.data()) != std::string_view::npos) {
+    if (statement == nullptr ||
+        sql.find_first_not_of("; \t\r\n", end - sql.data()) != std::string_view::npos) {
       return fail("not a single statement");
     }
     for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {

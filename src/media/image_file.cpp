@@ -40,12 +40,32 @@ constexpr std::uint8_t kPrefix = 0xFF;
 constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kApp2 = 0xE2;
+constexpr std::uint8_t kApp9 = 0xE9;
 constexpr std::size_t kLengthSize = 2;
 constexpr std::size_t kHeaderSize = 2 + kLengthSize;
 
 /// Markers 0xC0 to 0xCF start a frame, except for three that hold tables and extensions.
 bool startsFrame(std::uint8_t marker) {
   return marker >> 4 == 0xC && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+/// The length of the segment at the front if its marker lies from `first` to `last` and it is whole, else 0.
+std::size_t segmentLength(Bytes bytes, std::uint8_t first, std::uint8_t last) {
+  if (bytes.size() < kHeaderSize || bytes[0] != kPrefix || bytes[1] < first || bytes[1] > last) return 0;
+  const std::size_t length = 2 + bigEndian(bytes.subspan(2, kLengthSize));
+  return length >= kHeaderSize && length <= bytes.size() ? length : 0;
+}
+
+/// A radiometric record is found only behind at most one APP1 segment. Where that is taken, by XMP say, a new
+/// EXIF segment has to follow the record.
+void keepRecordInPlace(ImageFile& image, Bytes file) {
+  constexpr std::size_t kRecordHeaderSize = kHeaderSize + 80;
+  const std::size_t taken = segmentLength(image.after, kApp1, kApp1);
+  if (taken == 0 || segmentLength(image.after.subspan(taken), kApp2, kApp2) != kRecordHeaderSize) return;
+  std::size_t at = file.size() - image.after.size() + taken;
+  while (const std::size_t length = segmentLength(file.subspan(at), kApp2, kApp9)) at += length;
+  cutOut(image, file, at, at);
 }
 
 std::optional<ImageFile> parse(Bytes file) {
@@ -58,12 +78,16 @@ std::optional<ImageFile> parse(Bytes file) {
       ++at;
       continue;
     }
-    const std::size_t length = bigEndian(file.subspan(at + 2, kLengthSize));
-    if (length < kLengthSize || length - kLengthSize > file.size() - at - kHeaderSize) break;
-    const Bytes content = file.subspan(at + kHeaderSize, length - kLengthSize);
-    const std::size_t end = at + kHeaderSize + content.size();
+    const std::size_t length = segmentLength(file.subspan(at), marker, marker);
+    if (length == 0) break;
+    const Bytes content = file.subspan(at + kHeaderSize, length - kHeaderSize);
+    const std::size_t end = at + length;
 
-    if (marker == kStartOfScan) return image.width > 0 ? std::optional(image) : std::nullopt;
+    if (marker == kStartOfScan) {
+      const bool hasExifSegment = image.before.size() + image.after.size() < file.size();
+      if (!hasExifSegment) keepRecordInPlace(image, file);
+      return image.width > 0 ? std::optional(image) : std::nullopt;
+    }
     if (startsFrame(marker) && content.size() >= 5) {
       image.height = bigEndian(content.subspan(1, 2));
       image.width = bigEndian(content.subspan(3, 2));

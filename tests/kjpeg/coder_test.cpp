@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "harness/harness.hpp"
+#include "kjpeg/buffers.hpp"
 #include "kjpeg/photo.hpp"
 
 namespace talov7::test {
@@ -266,6 +268,26 @@ TEST(Coder, ReleaseFreesOnceAndNeverWhatIsBorrowed) {
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(kjpeg_coder_unpack_release(photo->allData()), kSuccess);
     EXPECT_TRUE(hasNoMemory(*photo->allData()));
+  }
+}
+
+TEST(Coder, APlainRecordTakesItsMemoryAlongWhenItIsMoved) {
+  const Shape shapes[] = {{.ir = 100}, {.ir = 90, .measurements = 3}};
+  std::vector<Kjpeg_AllData_t> album;
+  Kjpeg_AllData_t read{};
+  for (const Shape& shape : shapes) {
+    const Blob file = packed(*filledRecord(shape));
+    ASSERT_EQ(kjpeg_coder_unpack_init(file.data(), file.size(), &read), kSuccess);
+    ASSERT_EQ(kjpeg_coder_unpack(file.data(), file.size(), &read), kSuccess);
+    album.push_back(std::exchange(read, {}));
+  }
+  TQJPEGAllData().allData()->ir_data = album[0].ir_data;  // Only borrowed.
+
+  for (std::size_t i = 0; i < album.size(); ++i) {
+    EXPECT_EQ(contentOf(album[i]), contentOf(*filledRecord(shapes[i])->allData()));
+    Kjpeg_AllData_t stale = album[i];
+    kjpeg_coder_unpack_release(&album[i]);
+    EXPECT_TRUE(kIrBlock.allocated(stale).empty());
   }
 }
 

@@ -74,6 +74,22 @@ TEST_F(Gps, ANewPlaceReplacesTheOldOneAndNothingElse) {
   EXPECT_TRUE(second.text().ends_with(jpeg.text().substr(kJfifHeaderSize)));
 }
 
+TEST_F(Gps, ARadiometricRecordStaysBehindTheFirstApp1Segment) {
+  using namespace std::string_literals;
+  const std::string head = "\xFF\xD8";
+  const std::string xmp = "\xFF\xE1\0\x05xmp"s;
+  const std::string record = "\xFF\xE2\0\x52"s + std::string(80, 0) + "\xFF\xE9\0\x02"s;
+  const std::string rest(jpeg.text().substr(20));
+  const auto tagged = [](const std::string& file) {
+    const Data result = Library::setGPSInfoToImageData(Data::copyOf(file), 1, 2).value();
+    EXPECT_TRUE(Library::getImageGPSInfo(result));
+    return std::string(result.text());
+  };
+  EXPECT_THAT(tagged(head + xmp + record + rest), testing::StartsWith(head + xmp + record));
+  EXPECT_THAT(tagged(head + record + rest), testing::EndsWith(record + rest));
+  EXPECT_THAT(tagged(head + xmp + rest), testing::EndsWith(xmp + rest));
+}
+
 TEST_F(Gps, OtherBytesAndImpossiblePlacesGiveNothing) {
   EXPECT_FALSE(Library::getImageGPSInfo(jpeg));
   for (const Data& bytes : {Data(), Data::copyOf("no image"), jpeg.first(100), png.first(png.size() - 1)}) {

@@ -136,8 +136,8 @@ struct [[gnu::packed]] CameraInfo {
 };
 
 /// A new record is all zero: `Kjpeg_AllData_t record{}`. It owns what the SDK allocates for it, until
-/// `kjpeg_coder_unpack_release`. Memory that the host points it at is only borrowed, and so is all that
-/// a copy of the record points at.
+/// `kjpeg_coder_unpack_release`. Memory that the host points it at is only borrowed. It may be copied like
+/// any struct; release just one of the copies. A copy of a `TQJPEGAllData`'s record only borrows.
 struct [[gnu::packed]] Kjpeg_AllData_t {
   std::uint8_t kjpeg_version[4];  ///< The coder handles 0.2.x.x.
   std::uint8_t kjpeg_sign[8];     ///< Eight characters without a terminator.

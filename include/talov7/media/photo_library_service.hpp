@@ -25,8 +25,8 @@ class KWPhotoLibraryService {
   using Completion = KWDefaultStorage::Completion;
   using Record = std::variant<KWImageModel, KWVideoModel>;
 
-  /// Opens the index, creating or upgrading it as needed. When it is damaged it is left as it is: saves
-  /// and renames then fail, and lists are empty.
+  /// Opens the index, creating or upgrading it as needed. One too damaged for that is left as it is:
+  /// saves and renames then fail, and lists are empty.
   KWPhotoLibraryService();
 
   const KWImageStorage& imageStorage() const { return imageStorage_; }
