@@ -13,9 +13,7 @@ class Queue::Core : public std::enable_shared_from_this<Core> {
   explicit Core(std::string label) : label_(std::move(label)) {}
   virtual ~Core() = default;
 
-  const std::string& label() const {
-    return label_;
-  }
+  const std::string& label() const { return label_; }
 
   virtual bool isCurrent() const;
   virtual void async(Task task) = 0;

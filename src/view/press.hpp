@@ -11,7 +11,7 @@ namespace talov7::ui {
 /// and keeps all who take part alive, so that their callbacks may take any view out of the tree.
 class Press {
  public:
-  Press(View & hit, Point position);
+  Press(View& hit, Point position);
 
   void begin();
   void move(Point position);
@@ -23,7 +23,7 @@ class Press {
   bool isLive(const GestureRecognizer* recognizer) const;
   void cancelTouch();
   void endPan(GestureState state);
-  static void report(GestureRecognizer & recognizer, GestureState state, Touch touch);
+  static void report(GestureRecognizer& recognizer, GestureState state, Touch touch);
 
   /// The view that was hit, then its ancestors up to the window.
   std::vector<std::shared_ptr<View>> chain_;

@@ -11,11 +11,9 @@ struct QVCameraController::State {
   /// Indexed by filter id. The entry of a filter that the camera did not report has the id 0.
   using FilterTable = std::array<_filterRange_t, kMaxFilterID + 1>;
 
-  explicit State(QVCameraController & controller);
+  explicit State(QVCameraController& controller);
 
-  static bool isFilterID(std::uint8_t id) {
-    return id >= 1 && id <= kMaxFilterID;
-  }
+  static bool isFilterID(std::uint8_t id) { return id >= 1 && id <= kMaxFilterID; }
 
   int open();
   int readStreamModes();
