@@ -188,7 +188,7 @@ std::vector<Data> seeds() {
   for (const std::string& scenario : scenarios) all.push_back(Data::copyOf(scenario));
 
   const std::string toneMapping =
-      "tone_mapping 1\nset agc/agc_v3/area_of_interest/end_row 24\nset agc/agc_v3/area_of_interest/end_col "
+      "dual_platform 1\nset agc/agc_v3/area_of_interest/end_row 24\nset agc/agc_v3/area_of_interest/end_col "
       "32\n"
       "frames 3\nscene 5000 100 50 3000\nframes 1\n";
   for (const char* mode : {"", "grey_control \"TURN_OFF_GREY_CONTROL_MODE\"", "border \"BORDER_V1\"",

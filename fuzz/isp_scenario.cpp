@@ -189,7 +189,7 @@ class Player {
 
   void snr(Arguments& in) { client_.setSnrOpened(in.number() != 0); }
   void stretch(Arguments& in) { client_.setCloseAfterSNRISP(in.number() % 2 != 0); }
-  void toneMapping(Arguments& in) { client_.setAgc3Disable(in.number() % 2 != 0); }
+  void dualPlatform(Arguments& in) { client_.setAgc3Disable(in.number() == 0); }
   void detail(Arguments& in) { client_.setDdeLevel(in.number()); }
   void zoom(Arguments& in) { client_.setZoomRate(in.real()); }
 
@@ -386,7 +386,7 @@ const std::vector<Verb>& verbs() {
       {running, &Player::frames, {"frames", 8, {small}}},
       {running, &Player::snr, {"snr", 3, {small}}},
       {running, &Player::stretch, {"stretch", 1, {small}}},
-      {running, &Player::toneMapping, {"tone_mapping", 6, {small}}},
+      {running, &Player::dualPlatform, {"dual_platform", 6, {small}}},
       {running, &Player::detail, {"detail", 1, {small}}},
       {running, &Player::zoom, {"zoom", 2, {real}}},
       {running, &Player::levels, {"levels", 2, {side, side}}},
@@ -428,7 +428,7 @@ std::vector<Data> answerTo(std::string_view steps) {
 /// that no scenario depends on those before it.
 std::string cleanSlate() {
   const Configuration shipped(true);
-  std::string steps = "tone_mapping 1\ntone_mapping 0\n";
+  std::string steps = "dual_platform 1\n";
   for (const std::string& key : configurationKeys()) {
     if (!shipped.has(key)) steps += "set " + key + " 0\n";
   }
@@ -451,7 +451,7 @@ std::vector<std::string> tableNames() {
 
 const std::vector<std::string>& configurationKeys() {
   static Immortal<std::vector<std::string>> keys(
-      Configuration::keysAskedFor([] { answerTo("tone_mapping 1\ntone_mapping 0"); }));
+      Configuration::keysAskedFor([] { answerTo("dual_platform 1"); }));
   return *keys;
 }
 
