@@ -110,6 +110,19 @@ TEST_F(Stream, RegistersAreReadAroundTheStreamAndOnlySingleOnesWrittenThroughIt)
   nextFrame();
 }
 
+TEST_F(Stream, ACycleOrCalibrationOnAStreamThatSendsNothingFailsInTime) {
+  ASSERT_TRUE(start());
+  camera->unplug();
+  camera->plugIn();
+  // This starts the stream without bringing the sensor up.
+  ASSERT_TRUE(client.getVendorRegisters(400, 1, nullptr) && TQClient::isStreaming());
+  settle();
+  EXPECT_FALSE(shutterCycle());
+  EXPECT_TRUE(camera->sensor().isShutterOpen());
+  EXPECT_EQ(outcomeOf([&](auto done) { client.rmvcCalibration(done); }).code(), kCalibrationNotMeasured);
+  EXPECT_TRUE(startAndCycle());
+}
+
 enum class Activity { start, shutterCycle, gainSwitch, calibration };
 enum class Interruption { stop, unplug, background, restart };
 

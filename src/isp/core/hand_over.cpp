@@ -6,6 +6,13 @@
 #include "talov7/platform/console.hpp"
 
 namespace talov7::isp {
+namespace {
+
+/// A stream can be on and still send nothing, as when its sensor has lost power. No one would end the wait
+/// then.
+constexpr Duration kFrameTimeout = std::chrono::seconds(10);
+
+}  // namespace
 
 void CalibrationHandOver::park(const CalibrationFlag& flag, const char* line) {
   const StateLock lock;
@@ -59,12 +66,14 @@ bool CalibrationHandOver::Session::nextFrame() {
   const StateLock lock;
   if (std::exchange(holdsFrame_, false)) releaseFrame();
   while (handOver_.phase_ == Phase::taking && !holdsFrame_) {
+    bool signalled = false;
     {
       const StateUnlock unlock;
-      handOver_.image_sem_gcd.wait();
+      signalled = handOver_.image_sem_gcd.waitFor(kFrameTimeout);
     }
     // The signal may be one that an aborted session left behind.
     holdsFrame_ = handOver_.parked_;
+    if (!signalled && !holdsFrame_) handOver_.phase_ = Phase::aborted;
   }
   return handOver_.phase_ == Phase::taking;
 }

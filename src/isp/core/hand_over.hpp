@@ -43,7 +43,8 @@ class CalibrationHandOver {
     /// Lowers the flag and lets the last frame go on.
     ~Session();
 
-    /// Lets the frame in hand go on and waits for the next. False after an abort: the ISP may be gone then.
+    /// Lets the frame in hand go on and waits for the next. False after an abort, when the ISP may be gone,
+    /// and after ten seconds without a frame.
     [[nodiscard]] bool nextFrame();
 
    private:
