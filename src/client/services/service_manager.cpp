@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "talov7/client/camera_service.hpp"
+#include "talov7/client/setting_service.hpp"
 #include "talov7/client/temp_resolve_service.hpp"
 #include "talov7/media/photo_library_service.hpp"
 #include "talov7/platform/console.hpp"
@@ -17,7 +18,7 @@ KWService make(KWServiceType type) {
     case KWServiceType::photoLibrary:
       return std::make_shared<KWPhotoLibraryService>();
     case KWServiceType::setting:
-      break;
+      return std::make_shared<KWSettingService>();
     case KWServiceType::camera:
       return std::make_shared<KWCameraService>();
     case KWServiceType::tempResolve:
