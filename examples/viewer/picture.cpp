@@ -3,7 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include <talov7/widgets/canvas/shaper_view.hpp>
+
 namespace viewer {
+namespace {
+
+void keepLegible(TQCanvasItemBase& item) {
+  // A point's name gives way at the picture's edges, once the item knows which way is up.
+  if (!item.autoResizeLabel()) {
+    item.setAutoResizeLabel(true);
+    item.setOrientation(DeviceOrientation::portrait);
+  }
+
+  // The hottest things are nearly white, and so are the items: a dark rim sets them off.
+  constexpr ui::Shadow kRim{.opacity = 1, .radius = 1.5};
+  const auto view = item.itemView();
+  if (view) view->setShadow(kRim);
+  if (view && view->label()) view->label()->setShadow(kRim);
+}
+
+}  // namespace
 
 Picture::Picture() {
   imageView_->setClipsToBounds(true);
@@ -56,7 +75,10 @@ void Picture::fitTo(const Image& image) {
 
 void Picture::measureItems() {
   if (!frame_) return;
-  for (const auto& item : canvas_->items()) measure(*item, *frame_);
+  for (const auto& item : canvas_->items()) {
+    keepLegible(*item);
+    measure(*item, *frame_);
+  }
 }
 
 void Picture::setItemsHidden(bool hidden) {
