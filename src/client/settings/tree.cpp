@@ -102,11 +102,11 @@ class Rows {
 
   template <typename Code>
   Row choice(Type type, const char* titleKey, Code code, Code current, void (TQSettingFacade::*set)(Code),
-             Steps steps = {mark, tap, store}) const {
+             const Steps& steps = {mark, tap, store}) const {
     Row row = makeRow(TQSettingCellType::singleChoice, type, titleKey);
     const auto write = [set, code](const TQSettingItem&) { (TQClient::client().*set)(code); };
     row->setSelect(code == current);
-    row->setCellClickHandler(handler(std::move(steps), {nullptr, write}));
+    row->setCellClickHandler(handler(steps, {nullptr, write}));
     return row;
   }
 
