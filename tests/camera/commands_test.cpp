@@ -98,6 +98,9 @@ TEST_F(Commands, JudgeTheirAnswers) {
       {read, {3, 0, 131}, 131},
       {read, {2, 0}, 6},
       {mirror, ack(130), 130},
+      // A header acknowledges whatever its length field says.
+      {mirror, {6, 0, 1, 0, 0, 0}, 0},
+      {mirror, {6, 0, 128, 4, 0, 0}, 128},
       {getVersion, {1, 2, 3}, 6},
   };
   for (const auto& c : cases) {
@@ -108,6 +111,13 @@ TEST_F(Commands, JudgeTheirAnswers) {
   accessory->script({readBlock({7, 8}), readBlock(ramp(9))});
   EXPECT_EQ(bytesOf(kit.bigFlashReadVendor(0, 4, &error).value()), (Bytes{7, 8, 0, 0}));
   EXPECT_EQ(bytesOf(kit.bigFlashReadVendor(0, 4, &error).value()), ramp(4));
+}
+
+TEST_F(Commands, AShutterPulseLastsItsDelayAndEndsEvenAfterAFailure) {
+  accessory->script({ack(128)});
+  EXPECT_EQ(timeOf([&] { EXPECT_EQ(kit.controlShutterOnOff(0x10, 25, &error), 128); }), 25ms);
+  EXPECT_THAT(accessory->takePackets(),
+              ElementsAre(Bytes{6, 0x1E, 0, 0x10, 0, 0x10}, Bytes{6, 0x1E, 0, 0x10, 0, 0}));
 }
 
 TEST_F(Commands, RefuseBadArgumentsBeforeSendingAnything) {

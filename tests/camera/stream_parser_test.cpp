@@ -57,8 +57,7 @@ TEST(StreamParser, AFaultCostsOneFrameAndNoMore) {
       {"error bit", packet(ramp(4), {.error = true})},
       {"bad header length", join({{5, 0, 1, 6, 0x80, 0}, ack(), kEnd})},
       {"two stray bytes", {0x12, 0x34}},
-      {"packet length 4", {6, 0, 1, 4, 0x80, 0}},
-      {"late status block", statusBlock()},
+      {"packet length 4", join({{6, 0, 0, 4, 0x80, 0}, ack()})},
       {"register table of 68 bytes", join({packet(ramp(68), {.vendor = true}), ack()})},
       {"packets behind an empty vendor packet", join({packet({}, {.vendor = true}), packet(ramp(4))})},
   };

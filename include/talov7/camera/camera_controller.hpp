@@ -164,7 +164,7 @@ class QVCameraController {
   /// Sets the lines of the mask to their bits in the value.
   int controlGpiobyMask(std::uint16_t mask, std::uint16_t value, ErrorOut);
 
-  /// Pulses one of the two shutter lines for `delay` milliseconds.
+  /// Pulses one of the two shutter lines for `delay` milliseconds; fails when either edge does.
   int controlShutterOnOff(std::uint16_t mask, std::int32_t delay, ErrorOut);
   int controlSensorPowerOn(bool on, ErrorOut);
   int controlSensorReset(bool held, ErrorOut);

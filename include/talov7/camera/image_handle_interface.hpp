@@ -18,7 +18,8 @@ class TQISPImageHandleInterface {
   /// The camera was unplugged. Stream and session have ended.
   virtual void didReceiveDisconnectNotification() {}
 
-  /// The app was hidden, or is shown again. The stream has been stopped, or restarted, by then.
+  /// The app was hidden, or is shown again. Unless it declares background modes, a running stream has been
+  /// stopped, or restarted, by then.
   virtual void didEnterBackgroundNotification() {}
   virtual void didEnterForegroundNotification() {}
 

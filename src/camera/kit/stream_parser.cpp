@@ -62,10 +62,10 @@ bool StreamParser::p_checkHeaderData(wire::Bytes& read, VendorDataMode mode) {
   if (headerLength_ < kHeaderLength) return true;
   headerLength_ = 0;
 
-  // A status block that comes too late for its command looks like this, and must acknowledge nothing.
+  // The acknowledgement comes first: a camera that has no picture to send need not fill in the length.
   const Header header(header_);
-  if (header.packetLength < kHeaderLength) return false;
   if (header.acknowledgement != 0) listener_.didParseAcknowledgement(header.acknowledgement);
+  if (header.packetLength < kHeaderLength) return false;
 
   const std::size_t length = header.packetLength - kHeaderLength;
   headerEof_ = header.endOfFrame;
