@@ -98,20 +98,21 @@ struct Camera::State : std::enable_shared_from_this<State> {
     if (hasNewSpace && listener->spaceAvailable) listener->spaceAvailable();
   }
 
-  Data step() {
+  /// A frame of a paced run is dropped when that run has ended during its exposure.
+  Data step(std::optional<std::uint64_t> run = std::nullopt) {
     const auto period =
         locked([&] { return firmware.isStreaming() ? std::optional(firmware.framePeriod()) : std::nullopt; });
     Data frame = period ? sensor.capture(*period) : Data();
     if (frame.empty()) return {};
     update([&] {
       frame = firmware.oriented(frame);
-      if (!send(frame)) frame = {};
+      if ((run && run != pacingRun) || !send(frame)) frame = {};
     });
     return frame;
   }
 
   void tick(std::uint64_t run, Clock::TimePoint due) {
-    if (locked([&] { return run == pacingRun && outbox.size() < kBacklogLimit; })) step();
+    if (locked([&] { return run == pacingRun && outbox.size() < kBacklogLimit; })) step(run);
     locked([&] {
       // After a delay the rhythm starts afresh instead of catching up in a burst.
       const Clock::TimePoint now = Clock::now();

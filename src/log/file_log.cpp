@@ -45,7 +45,7 @@ State& state() {
 /// Runs `work` on the write queue, behind every line logged so far, also those still in the registry.
 template <typename Work>
 void afterPendingLines(Work work) {
-  if (!state().queue.isCurrent()) WKLog::sharedInstance().performBlock([] {});
+  if (!state().queue.isCurrent()) WKLog::sharedInstance().flush();
   state().queue.sync([&] { work(state()); });
 }
 

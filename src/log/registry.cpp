@@ -8,6 +8,8 @@
 namespace talov7 {
 namespace {
 
+constexpr std::chrono::seconds kFlushPatience{1};
+
 /// While a logger has a message the registry's queue waits for it, so the logger must not wait in turn.
 thread_local bool insideLogger = false;
 
@@ -120,6 +122,13 @@ void WKLog::performBlock(const Task& block) {
     // A logger ahead of the block may need the main queue.
     queue_.await(block);
   }
+}
+
+void WKLog::flush() {
+  if (insideLogger || queue_.isCurrent()) return;
+  const auto delivered = std::make_shared<Semaphore>();
+  queue_.async([delivered] { delivered->signal(); });
+  Queue::global().await([&] { delivered->waitFor(kFlushPatience); });
 }
 
 void WKLog::deliver(const KWLogMessage& message) {

@@ -118,6 +118,11 @@ Clock::TimePoint Clock::now() {
   return isDriven() ? drivenNow.load(std::memory_order_relaxed) : steady_clock::now();
 }
 
+Clock::TimePoint Clock::deadlineAfter(Duration delay) {
+  const TimePoint start = now();
+  return start + std::min(delay, kNever - start);
+}
+
 system_clock::time_point Clock::wallTime() {
   if (!isDriven()) return system_clock::now();
   return system_clock::time_point(now().time_since_epoch() +

@@ -23,7 +23,13 @@ class MainCore final : public Queue::Core {
   void sync(const Task& work) override {
     Semaphore done;
     async([&] {
-      work();
+      try {
+        work();
+      } catch (...) {
+        // The host may catch what its callback threw and run the loop on.
+        done.signal();
+        throw;
+      }
       done.signal();
     });
     done.wait();
@@ -34,8 +40,9 @@ class MainCore final : public Queue::Core {
   }
 
   void setWakeHandler(Task wake) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     wake_.swap(wake);
+    if (runnable() > 0) unlockAndWakeHost(lock);
   }
 
   /// Sets a flag that `runUntil` waits for.
@@ -47,6 +54,16 @@ class MainCore final : public Queue::Core {
 
   void stop() { raise(stopRequested_); }
   void runUntilStopped(Clock::TimePoint deadline) { runUntil(stopRequested_, deadline); }
+
+  /// The awaited work uses its caller's stack, so a task's exception must not leave before it is done.
+  void runUntilDone(bool& done) {
+    try {
+      runUntil(done, Clock::TimePoint::max());
+    } catch (...) {
+      runUntilDone(done);
+      throw;
+    }
+  }
 
   /// Turns the loop until the flag is raised, which it lowers again, or until the deadline.
   void runUntil(bool& flag, Clock::TimePoint deadline) {
@@ -62,6 +79,8 @@ class MainCore final : public Queue::Core {
   void runOnce() {
     std::unique_lock lock(mutex_);
     for (std::size_t count = runnable(); count > 0; --count) runNext(lock);
+    // A loop of the host's inside a task, such as a modal dialog's, uses up the wake-ups of later tasks.
+    if (runnable() > 0) unlockAndWakeHost(lock);
   }
 
  private:
@@ -69,6 +88,10 @@ class MainCore final : public Queue::Core {
     std::unique_lock lock(mutex_);
     line.push_back(std::move(task));
     changed_.notifyAll();
+    unlockAndWakeHost(lock);
+  }
+
+  void unlockAndWakeHost(std::unique_lock<std::mutex>& lock) {
     const Task wake = wake_;
     lock.unlock();
     if (wake) wake();
@@ -126,7 +149,7 @@ void awaitOnMainThread(Queue::Core& queue, const Task& work) {
     work();
     mainCore()->raise(done);
   });
-  mainCore()->runUntil(done, Clock::TimePoint::max());
+  mainCore()->runUntilDone(done);
 }
 
 bool MainLoop::isMainThread() {
@@ -139,7 +162,7 @@ void MainLoop::run() {
 }
 
 void MainLoop::runFor(Duration duration) {
-  mainCore()->runUntilStopped(Clock::now() + duration);
+  mainCore()->runUntilStopped(Clock::deadlineAfter(duration));
 }
 
 void MainLoop::runOnce() {

@@ -88,7 +88,7 @@ void runOnWorker(Task task) {
 
 void runAfter(Duration delay, Task submit) {
   static Immortal<Alarms> alarms;
-  alarms->add(Clock::now() + delay, std::move(submit));
+  alarms->add(Clock::deadlineAfter(delay), std::move(submit));
 }
 
 }  // namespace talov7::threads

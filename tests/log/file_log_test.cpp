@@ -7,6 +7,7 @@
 
 #include "harness/harness.hpp"
 #include "talov7/log/registry.hpp"
+#include "talov7/platform/main_loop.hpp"
 #include "talov7/platform/sandbox.hpp"
 
 namespace talov7::test {
@@ -47,6 +48,23 @@ TEST(FileLog, WritesEachLineOnceBetweenSwitchingOnAndOff) {
   EXPECT_THAT(textOf(first), testing::MatchesRegex("[^\n]* one\n"));
   EXPECT_THAT(textOf(*all.rbegin()), testing::MatchesRegex("[^\n]* two\n"));
   EXPECT_EQ(console.take(), "日志初始化失败,没有提供日志路径\n");
+}
+
+TEST(FileLog, MayBeSwitchedOnFromTheQueueOfAnotherLogger) {
+  struct HostLogger : KWLogger {
+    void logMessage(const KWLogMessage&) override {}
+    std::string loggerName() const override { return "host"; }
+    std::optional<Queue> loggerQueue() const override { return Queue::main(); }
+  };
+  Clock::drive();
+  WKLog::addLogger(std::make_shared<HostLogger>(), KWLogLevel::all);
+  Queue::main().async([] {
+    KWLogInfo("waits for this task to end");
+    KWLog::enableLogWithDocumentPath(std::nullopt);
+    KWLogInfo("on");
+  });
+  MainLoop::runOnce();
+  EXPECT_THAT(textOf(*KWLog::logFilePath()), testing::EndsWith(" on\n"));
 }
 
 TEST(FileLog, MasksWhatFollowsThePassword) {

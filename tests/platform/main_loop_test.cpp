@@ -39,12 +39,58 @@ TEST(MainLoop, OneTurnRunsWhatWasReadyAndTheHostIsWokenForMore) {
     ++steps;
     Queue::main().async([&] { ++steps; });
   });
+  EXPECT_EQ(std::exchange(wakes, 0), 1);
   MainLoop::runOnce();
   EXPECT_EQ(steps, 1);
-  EXPECT_EQ(wakes, 2);
+  EXPECT_GE(std::exchange(wakes, 0), 1);
   MainLoop::runOnce();
   EXPECT_EQ(steps, 2);
+  EXPECT_EQ(wakes, 0);
   MainLoop::setWakeHandler(nullptr);
+}
+
+TEST(MainLoop, TheHostIsWokenForTasksOlderThanItsHandlerOrLeftByItsNestedLoop) {
+  bool woken = false;
+  const auto hostLoop = [&] {
+    while (std::exchange(woken, false)) MainLoop::runOnce();
+  };
+  std::string order;
+  Queue::main().async([&] {
+    Queue::main().async([&] { order += "frame"; });
+    hostLoop();
+    order += "dialog ";
+  });
+  MainLoop::setWakeHandler([&] { woken = true; });
+  hostLoop();
+  EXPECT_EQ(order, "dialog frame");
+  MainLoop::setWakeHandler(nullptr);
+}
+
+TEST(MainLoop, TheLongestDurationMeansForEver) {
+  Clock::drive();
+  Semaphore later;
+  std::string order;
+  MainLoop::schedule(Duration::max(), [&] { order += "never "; });
+  MainLoop::schedule(2s, [&] { later.signal(); });
+  Queue::global().async([&] {
+    EXPECT_TRUE(later.waitFor(Duration::max()));
+    Queue::main().sync([&] { order += "signalled"; });
+    MainLoop::stop();
+  });
+  MainLoop::runFor(Duration::max());
+  EXPECT_EQ(order, "signalled");
+}
+
+TEST(MainLoop, AThrowingTaskFreesItsSubmitterAndLetsAwaitedWorkEndFirst) {
+  Clock::drive();
+  bool ended = false;
+  const auto work = [&] {
+    Queue::main().sync([] { throw std::runtime_error("host"); });
+    Clock::sleep(1s);
+    ended = true;
+  };
+  EXPECT_THROW(Queue::serial("commands").await(work), std::runtime_error);
+  EXPECT_TRUE(ended);
 }
 
 TEST(MainLoop, KeepsTurningWhileTheMainThreadAwaitsAQueue) {

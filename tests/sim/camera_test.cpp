@@ -269,6 +269,15 @@ TEST_F(Wire, PacesFramesAtTheFrameRateAndRestsWhenStopped) {
   }
 }
 
+TEST_F(Wire, SteppingHoldsBackEvenTheFrameBeingExposed) {
+  camera->sensor().setScene(Scene(), [](double, Scene&) { Clock::sleep(20ms); });
+  startStream();
+  Clock::sleep(50ms);
+  camera->setStepped(true);
+  Clock::sleep(1s);
+  EXPECT_EQ(camera->framesSent(), 0U);
+}
+
 TEST_F(Wire, AReaderThatStallsLosesWholeFramesAndStillGetsCleanAnswers) {
   startStream();
   Clock::sleep(10'010ms);

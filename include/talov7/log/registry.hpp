@@ -51,7 +51,7 @@ class WKLog {
   static void removeLogger(std::shared_ptr<KWLogger> logger);
   static void removeAllLoggers();
 
-  /// Waits for everything submitted before.
+  /// Waits for everything submitted before, so other tasks of a logger's queue must not call it.
   static std::vector<KWLoggerInformation> allLoggersWithLevel();
 
   /// The registrations in their order. Both wait for everything submitted before.
@@ -63,6 +63,10 @@ class WKLog {
 
   /// The same, but waits for the block.
   void performBlock(const Task& block);
+
+  /// Waits for the messages logged so far, but a second at most: they may be held up by a logger whose
+  /// queue the caller occupies.
+  void flush();
 
  private:
   WKLog() = default;

@@ -15,6 +15,9 @@ struct Clock {
   /// Time that never runs backwards, for deadlines and intervals.
   static TimePoint now();
 
+  /// The moment at which the delay will have passed; the last one there is for a delay that long.
+  static TimePoint deadlineAfter(Duration delay);
+
   /// The date and time of day.
   static std::chrono::system_clock::time_point wallTime();
   static double secondsSince1970();
@@ -64,7 +67,7 @@ class Condition {
 
   template <typename Predicate>
   bool waitFor(std::unique_lock<std::mutex>& lock, Duration timeout, Predicate ready) {
-    return waitUntil(lock, Clock::now() + timeout, ready);
+    return waitUntil(lock, Clock::deadlineAfter(timeout), ready);
   }
 
  private:

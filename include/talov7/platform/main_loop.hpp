@@ -28,8 +28,8 @@ struct MainLoop {
   /// Ends the innermost `run` or `runFor`, or else the next one, after the task in hand. Any thread.
   static void stop();
 
-  /// `wake` is called, on any thread, whenever there is something new for `runOnce` to do. It should
-  /// only signal the host's own loop.
+  /// `wake` is called, on any thread, whenever there is something for `runOnce` to do, at once if there
+  /// is already. It should only signal the host's own loop.
   static void setWakeHandler(Task wake);
 
   /// Runs the task on the main thread once the delay has passed, unless the returned timer is cancelled
