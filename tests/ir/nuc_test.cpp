@@ -60,9 +60,9 @@ TEST(NucCurve, TemperaturesAndNucValuesConvertBothWays) {
     EXPECT_EQ(reverse_calc_NUC_with_nuc_t(table.data(), &value, kelvin - 273.15F), 0);
     EXPECT_EQ(value, nuc) << kelvin;
   }
-  // Entry 7990 is 300.25 K and entry 7991 is 300 K; between them the farther one is taken.
+  // Entry 7990 is 300.25 K and entry 7991 is 300 K; between them the nearer one is taken.
   const Words falling(table.rbegin(), table.rend());
-  for (const auto& [kelvin, nuc] : {std::pair{300.0F, 15982}, {300.1F, 15980}, {300.15F, 15982}}) {
+  for (const auto& [kelvin, nuc] : {std::pair{300.0F, 15982}, {300.1F, 15982}, {300.15F, 15980}}) {
     EXPECT_EQ(reverse_calc_NUC_with_nuc_t(falling.data(), &value, kelvin - 273.15F), 0);
     EXPECT_EQ(value, nuc) << kelvin;
   }

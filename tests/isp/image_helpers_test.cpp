@@ -114,6 +114,9 @@ TEST(ImageHelpers, ReverseLookupFindsWhereTheTableReachesATemperature) {
   const Samples coarse = ramp(8192, 4000, 7);
   const Samples falling = ramp(8192, 12191, -1);
   const Samples fallingCoarse = ramp(8192, 4795 + 7 * 8000, -7);
+  // 4800 lies halfway between entries 400 and 401, and between entries 7600 and 7601.
+  const Samples risingByTwo = ramp(8192, 3999, 2);
+  const Samples fallingByTwo = ramp(8192, 4801 + 2 * 7600, -2);
   const struct {
     const Samples& table;
     float celsius;
@@ -127,9 +130,12 @@ TEST(ImageHelpers, ReverseLookupFindsWhereTheTableReachesATemperature) {
       {coarse, 26.85F, 228},
       {coarse, 27, 230},
       {falling, 26.85F, 14782},
-      // 4800 and 4796, between entry 7999 (4802) and entry 8000 (4795): the farther one is taken.
-      {fallingCoarse, 26.85F, 16000},
-      {fallingCoarse, 26.625F, 15998},
+      // 4800 and 4796, between entry 7999 (4802) and entry 8000 (4795): the nearer one is taken.
+      {fallingCoarse, 26.85F, 15998},
+      {fallingCoarse, 26.625F, 16000},
+      // A tie goes to the later entry, whichever way the table runs.
+      {risingByTwo, 26.85F, 802},
+      {fallingByTwo, 26.85F, 15202},
   };
   std::uint16_t nuc = 1;
   for (const auto& c : cases) {

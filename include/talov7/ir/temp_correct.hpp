@@ -167,8 +167,8 @@ int generate_low_gain_nuc_t(const nuc_factor* factor, std::uint16_t* nuc_table);
 int remap_temp(const std::uint16_t* nuc_table, std::uint32_t nuc, std::uint16_t* temp);
 
 /// The NUC value at which the table reaches a temperature, or the end of its range. Between two entries it is
-/// the nearer one of a rising table, the farther of a falling one, and on a tie the later. On -1 for no such
-/// place, `*nuc` is 0.
+/// the nearer one, and on a tie the later, whether the table rises or falls. On -1 for no such place, `*nuc`
+/// is 0.
 int reverse_calc_NUC_with_nuc_t(const std::uint16_t* nuc_table, std::uint16_t* nuc, float temp);
 
 /// 1 when the table descends ("hot mode"), else 0; -1 without a table.

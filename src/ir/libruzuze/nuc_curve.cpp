@@ -54,14 +54,15 @@ int tabulate(const char* function, const nuc_factor* factor, Sweep sweep, std::u
   return kOk;
 }
 
-/// The entry at which the table meets or crosses the target; the table's size when it does not.
+/// The entry at which the table meets the target, or the nearer of the first pair that brackets it, on a tie
+/// the later; the table's size when it does neither. A falling table brackets it as well as a rising one.
 std::size_t findCrossing(std::span<const std::uint16_t> table, float target) {
   for (std::size_t k = 0; k < table.size(); ++k) {
     const float here = target - table[k];
     if (std::abs(here) < 1) return k;
     if (k + 1 == table.size()) break;
     const float next = target - table[k + 1];
-    if (here * next < 0) return here < -next ? k : k + 1;
+    if (here * next < 0) return std::abs(here) < std::abs(next) ? k : k + 1;
   }
   return table.size();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <span>
 
@@ -12,8 +13,8 @@
 namespace talov7::isp {
 namespace {
 
-/// The first entry that equals the target, or one of the first pair around it. The distances are compared
-/// with their signs, so that is the nearer entry where the table rises and the farther where it falls.
+/// The first entry that equals the target, or the nearer of the first pair around it; on a tie the later. The
+/// table may rise or fall, so the distances are compared without their signs.
 std::optional<std::size_t> firstCrossing(std::span<const std::uint16_t> table, int target) {
   const bool startsBelow = table.front() < target;
   const auto reached = std::find_if(
@@ -21,7 +22,7 @@ std::optional<std::size_t> firstCrossing(std::span<const std::uint16_t> table, i
   if (reached == table.end()) return std::nullopt;
   const auto i = static_cast<std::size_t>(reached - table.begin());
   if (table[i] == target) return i;
-  return target - table[i - 1] < table[i] - target ? i - 1 : i;
+  return std::abs(target - table[i - 1]) < std::abs(table[i] - target) ? i - 1 : i;
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ int rozid_yuv422_to_yuv444(const std::uint8_t* yuv422, std::uint32_t pixel_count
 int rozid_yuv444_to_yuv422(const std::uint8_t* yuv444, std::uint32_t pixel_count, std::uint8_t* yuv422);
 
 /// The even NUC value at which the NUC-T table reaches a temperature, which is first brought into the table's
-/// range. Between two entries it is the nearer one of a rising table, the farther of a falling one, and on a
-/// tie the later. A table that never reaches it gives 0 and -1.
+/// range. Between two entries it is the nearer one, and on a tie the later, whether the table rises or falls.
+/// A table that never reaches it gives 0 and -1.
 int reverse_calc_nuc_with_nuc_t(const std::uint16_t* table, std::uint16_t* nuc, float celsius);
 
 }  // namespace talov7::isp
