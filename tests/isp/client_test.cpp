@@ -265,13 +265,21 @@ TEST_F(Client, ParametersReachTheirModulesOnlyWhileSetUp) {
   EXPECT_EQ(client.ddeLevel(), 2U);
 }
 
-TEST_F(Client, ACallersOwnTableCorrectsToKelvinOrLeavesTheValue) {
+TEST_F(Client, ACallersOwnTableCorrectsToKelvinOrOnlyConverts) {
   const Samples clearAir(3584, 16384);
   float result = 0;
   TQISPClient::ir_temp_correctWithDist(1, 1, 0.5F, 25, 25, clearAir.data(), clearAir.size(), 40, &result);
   EXPECT_NEAR(result, 313.15, 0.1);
-  TQISPClient::ir_temp_correctWithDist(1, 1, 0.5F, 25, 25, nullptr, 0, 40, &result);
-  EXPECT_EQ(result, 40);
+  const struct {
+    float emissivity;
+    const std::uint16_t* table;
+  } failures[] = {{1, nullptr}, {1.5F, clearAir.data()}, {-0.5F, clearAir.data()}, {NAN, clearAir.data()}};
+  for (const auto& failure : failures) {
+    result = 0;
+    TQISPClient::ir_temp_correctWithDist(1, failure.emissivity, 0.5F, 25, 25, failure.table, clearAir.size(),
+                                         30, &result);
+    EXPECT_FLOAT_EQ(result, 303.15F) << failure.emissivity;
+  }
 }
 
 TEST_F(Client, TheHotSpotCheckNeedsASetUpAndWholeImages) {

@@ -168,8 +168,8 @@ class TQISPClient final : public TQISPSwitchState {
   /// in kelvin. When it cannot be corrected, as while the ISP is released, it is only converted.
   static void secondCorrectionWithRealTempC(float realTempC, float* destinationTempK);
 
-  /// Corrects `org_temp` (°C) with a table of the caller's and stores it in kelvin. A failure stores
-  /// `org_temp` as it is.
+  /// Corrects `org_temp` (°C) with a table of the caller's and stores it in kelvin. When it cannot be
+  /// corrected, as without a table or with an emissivity outside 0 to 1, `org_temp` is only converted.
   static void ir_temp_correctWithDist(float dist, float ems, float hum, float ta, float tu,
                                       const std::uint16_t* correct_table, std::uint32_t table_len,
                                       float org_temp, float* new_temp);

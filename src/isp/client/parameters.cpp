@@ -144,7 +144,7 @@ void TQISPClient::ir_temp_correctWithDist(float dist, float ems, float hum, floa
   if (new_temp == nullptr) return;
   const int result =
       RUZuzeUtil::ir_temp_correct(dist, ems, hum, ta, tu, correct_table, table_len, org_temp, new_temp);
-  *new_temp = result == 0 ? toKelvin(*new_temp) : org_temp;
+  *new_temp = toKelvin(result == 0 ? *new_temp : org_temp);
 }
 
 }  // namespace talov7
