@@ -4,6 +4,7 @@
 #include "client/fixture.hpp"
 #include "harness/file_fault.hpp"
 #include "talov7/camera/errors.hpp"
+#include "talov7/isp/isp_client.hpp"
 #include "talov7/platform/sandbox.hpp"
 
 namespace talov7::test {
@@ -159,6 +160,26 @@ TEST_F(Calibration, AFailedRestartCompletesToo) {
   const Outcome outcome = housingPattern();
   EXPECT_FALSE(outcome);
   EXPECT_EQ(outcome.code(), QVCameraErrorCode::commandFailed);
+}
+
+TEST_F(Calibration, TheOffsetCodeSearchSaysWhyItCannotSetCodesWhileStreaming) {
+  ASSERT_TRUE(startAndCycle());
+  TQISPClient& isp = TQISPClient::ispClient();
+  ConsoleCapture console;
+  isp.oocCalibration();
+  std::string printed;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        printed += console.take();
+        return printed.find("/oocCalibration] ") != std::string::npos;
+      },
+      5s));
+  EXPECT_THAT(printed, testing::ContainsRegex("librozid error .calibrations.cpp:[0-9]+/oocCalibration. the "
+                                              "sensor took no offset code: the camera refuses register "
+                                              "writes while it streams\n"));
+  EXPECT_FALSE(files::size(isp.oocDataBinPath().value()));
+  // It has let go of the calibration queue and of the frames.
+  EXPECT_TRUE(lowPoint(25));
 }
 
 TEST_F(Calibration, OemDataKeepsToItsAreaAcrossManyWrites) {

@@ -9,7 +9,9 @@ namespace talov7::test {
 namespace {
 
 using namespace isp;
+using testing::ContainsRegex;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 /// What the completions were given, in order.
 struct Completions {
@@ -248,10 +250,14 @@ TEST_F(Calibration, OffsetCodesAreFoundSavedAndSentToTheSensor) {
   EXPECT_EQ(memoryBytes, 26260U);
 }
 
-TEST_F(Calibration, TheOffsetCodeSearchEndsWhenTheSensorCannotBeReached) {
+TEST_F(Calibration, TheOffsetCodeSearchEndsAloudWhenTheSensorCannotBeReached) {
+  ConsoleCapture console;
   dev_handle = {};
   client.oocCalibration();
   EXPECT_EQ(feedCalibrations(flatFrame(9000)), 1);
+  EXPECT_THAT(console.take(),
+              ContainsRegex("librozid error .calibrations.cpp:[0-9]+/oocCalibration. no register "
+                            "access is installed, so the sensor takes no offset code\n"));
 
   const auto refuseCode1 = [](std::uint16_t address, auto* bytes, std::uint32_t) {
     return address == 285 && bytes[0] == 1 ? -1 : 0;
@@ -260,6 +266,8 @@ TEST_F(Calibration, TheOffsetCodeSearchEndsWhenTheSensorCannotBeReached) {
   client.oocCalibration();
   EXPECT_EQ(feedCalibrations(flatFrame(9000)), 11);
   EXPECT_FALSE(hasUserFiles());
+  EXPECT_THAT(console.take(), HasSubstr("/oocCalibration] the sensor took no offset code: the camera refuses "
+                                        "register writes while it streams\n"));
 }
 
 TEST_F(Calibration, EveryProcedureFailsCleanlyWhenItsFramesStop) {

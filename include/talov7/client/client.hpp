@@ -301,7 +301,7 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
 std::optional<Path> FlashDataSandBoxDir(bool gainHigh, const std::string& deviceFolder);
 
 /// The sensor register access that the client installs in the ISP. The write gives 0 or, as while
-/// streaming, -1; the read always gives -1.
+/// streaming, -1, so that `TQISPClient::oocCalibration` cannot succeed through it; the read always gives -1.
 int ooc_write(std::uint16_t address, const std::uint8_t* bytes, std::uint32_t length);
 int ooc_read(std::uint16_t address, std::uint8_t* bytes, std::uint32_t length);
 

@@ -232,7 +232,10 @@ class TQISPClient final : public TQISPSwitchState {
   void abortCalibrations();
 
   /// Finds each pixel's offset code, over 161 frames of a uniform scene, and saves them as "ooc_data.bin".
-  /// It gives up, without a file, as soon as the sensor cannot be reached.
+  /// Between frames it sets codes on the sensor, so it succeeds only with a register access that writes while
+  /// the frames come. The SDK client's does not, since the camera refuses register writes while it streams:
+  /// through the client it ends at its first frame. As soon as a code cannot be set it gives up, with an
+  /// error line and without a file.
   void oocCalibration();
 
   /// Sends "ooc_data.bin", if there is one, to the sensor, on the caller's thread.

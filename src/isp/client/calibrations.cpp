@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "isp/core/report.hpp"
 #include "isp/core/state_lock.hpp"
+#include "isp/sensor/registers.hpp"
 #include "talov7/isp/modules/dpc.hpp"
 #include "talov7/isp/modules/kbc.hpp"
 #include "talov7/isp/modules/ktbt.hpp"
@@ -29,6 +31,12 @@ std::int64_t meanResponse() {
   const k_calibration_priv_handle_t& params = k_calibration_priv_handle;
   return (total(params.sum_high_vtemp) - total(params.sum_low_vtemp)) /
          static_cast<std::int64_t>(imageSamples());
+}
+
+/// Each step of the offset-code search sets the next code on the sensor while the frames come.
+const char* whyNoCodeIsSet() {
+  if (!canWrite(&dev_handle)) return "no register access is installed, so the sensor takes no offset code";
+  return "the sensor took no offset code: the camera refuses register writes while it streams";
 }
 
 Data deadPixelBitmap() {
@@ -117,6 +125,7 @@ CalibrationResult Calibrations::findOffsetCodes() {
   }
   if (result != kOk) {
     ooc_info_release();
+    if (result == kFailed) fail({whyNoCodeIsSet(), "oocCalibration"});
     return {};
   }
   console::log("ooc index = %d", frames);
