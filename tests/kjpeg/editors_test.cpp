@@ -1,8 +1,9 @@
-// Packed photos as outside tools see them.
+// Photos in the hands of other programs: an outside tool writes, and tells what the file holds.
 
 #include "harness/harness.hpp"
 #include "kjpeg/photo.hpp"
 #include "talov7/kjpeg/jpeg_sdk.hpp"
+#include "talov7/platform/image.hpp"
 
 namespace talov7::test {
 namespace {
@@ -60,6 +61,97 @@ TEST(PackedFiles, KeepTheirBytes) {
     ASSERT_EQ(TQJPEGSDK::packageJPEGWithFilePath(path, filledRecord(shape)), 0);
     EXPECT_EQ(sha256Of(path), sha256);
   }
+}
+
+std::string textOf(const Blob& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+/// A colour profile with a white point and nothing else, as small as one can be.
+Blob iccProfile() {
+  const auto u32 = [](std::uint32_t value) {
+    return Blob{std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8),
+                std::uint8_t(value)};
+  };
+  const auto text = [](const char(&four)[5]) { return Blob(four, four + 4); };
+  const Blob d50 = joined({u32(63190), u32(65536), u32(54061)});
+  Blob header = joined(
+      {u32(164), Blob(4), u32(0x02100000), text("mntr"), text("RGB "), text("XYZ "), Blob(12), text("acsp")});
+  header.resize(68);
+  header = joined({header, d50});
+  header.resize(128);
+  return joined({header, u32(1), text("wtpt"), u32(144), u32(20), text("XYZ "), Blob(4), d50});
+}
+
+class OutsideEditor : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!outputOf("exiftool -ver")) GTEST_SKIP() << "exiftool is not installed";
+    ASSERT_TRUE(files::replace(iccPath_, iccProfile()));
+    ASSERT_TRUE(files::replace(path_, plain_.bytes()));
+  }
+
+  /// Lets the tool change the photo in place.
+  void edit(const std::string& arguments) {
+    ASSERT_TRUE(outputOf("exiftool -q -overwrite_original " + arguments + " " + quoted(path_))) << arguments;
+  }
+
+  std::optional<std::string> tag(const std::string& name) {
+    return outputOf("exiftool -b -" + name + " " + quoted(path_));
+  }
+
+  std::int64_t pack(const TQJPEGSDK::Bean& photo) { return TQJPEGSDK::packageJPEGWithFilePath(path_, photo); }
+
+  TQJPEGSDK::Bean unpack() {
+    TQJPEGSDK::Bean read;
+    const auto code = TQJPEGSDK::unpackageJPEGWithFilePath(path_, false, false, nullptr,
+                                                           [&](const auto& photo, auto) { read = photo; });
+    return code == 0 ? read : nullptr;
+  }
+
+  const Path path_ = scratchDirectory() / "photo.jpg";
+  const Path iccPath_ = scratchDirectory() / "white.icc";
+  const Data plain_ = *Image::fromRgba(64, 48, Data::copyOf(noise(64 * 48 * 4, 1)))->encodeJpeg(0.9);
+};
+
+TEST_F(OutsideEditor, APackedPhotoKeepsItsRecordAndItsEditsThroughPackingAgain) {
+  const struct {
+    std::string arguments, tag, value;
+  } edits[] = {
+      {"-Comment=x", "Comment", "x"},
+      {"-IPTC:Keywords=y", "Keywords", "y"},
+      {"-XMP:Subject=z", "Subject", "z"},
+      {"'-ICC_Profile<=" + iccPath_.string() + "'", "ICC_Profile", textOf(iccProfile())},
+  };
+  const Shape shape{.ir = 70000, .temp = 5000};
+  for (const auto& [arguments, tag, value] : edits) {
+    SCOPED_TRACE(arguments);
+    ASSERT_TRUE(files::replace(path_, plain_.bytes()));
+    ASSERT_EQ(pack(filledRecord(shape)), 0);
+    edit(arguments);
+    const auto edited = files::read(path_);
+
+    const auto read = unpack();
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(contentOf(*read->allData()) == contentOf(*filledRecord(shape)->allData()));
+
+    // One record in place of the old one: the same record gives the same file.
+    ASSERT_EQ(pack(read), 0);
+    EXPECT_TRUE(files::read(path_) == edited);
+    ASSERT_EQ(pack(filledRecord()), 0);
+    EXPECT_EQ(this->tag(tag), value);
+    EXPECT_NE(unpack(), nullptr);
+    EXPECT_LT(files::size(path_).value(), edited->size());
+  }
+}
+
+TEST_F(OutsideEditor, AnOutsidePicturesColourProfileSurvivesPacking) {
+  edit("'-ICC_Profile<=" + iccPath_.string() + "'");
+  const std::string profile = textOf(iccProfile());
+  ASSERT_EQ(tag("ICC_Profile"), profile);
+  ASSERT_EQ(pack(filledRecord()), 0);
+  EXPECT_EQ(tag("ICC_Profile"), profile);
+  EXPECT_NE(unpack(), nullptr);
 }
 
 }  // namespace
