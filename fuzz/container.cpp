@@ -99,6 +99,12 @@ std::vector<Data> seeds() {
   for (const Photo& photo : {photoOf(0, 0, 0), photoOf(5, 4, 2), photoOf(65'540, 1, 1)}) {
     all.push_back(Data::copyOf(pack(photo, kJpeg).value()));
   }
+  // As editors leave it: a comment and a colour profile in front of the record.
+  Blob edited = pack(photoOf(5, 4, 2), kJpeg).value();
+  constexpr std::uint8_t kEdits[] = {0xFF, 0xFE, 0,   3,   'x', 0xFF, 0xE2, 0,   14, 'I', 'C', 'C',
+                                     '_',  'P',  'R', 'O', 'F', 'I',  'L',  'E', 0,  1,   1};
+  edited.insert(edited.begin() + 14, std::begin(kEdits), std::end(kEdits));
+  all.push_back(Data::copyOf(edited));
   return all;
 }
 

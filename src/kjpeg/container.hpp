@@ -25,8 +25,8 @@ inline constexpr Fault kWrongFactoryVersion{kWrongInput, "current fact_temp_para
 
 // Writing.
 
-/// Fills the descriptor's three lengths from its file.
-Outcome divideFile(Ori_File_Data_t& file);
+/// Fills the descriptor's three lengths from its file, and tells where its old records stand.
+Outcome divideFile(Ori_File_Data_t& file, std::vector<Extent>& replaced);
 
 Outcome checkVersions(const Record& record);
 
@@ -36,8 +36,10 @@ Outcome checkDemandedBlocks(const Record& record);
 /// The length of the packed file; a fault when the format cannot hold the record.
 Outcome measurePacked(const Record& record, const Ori_File_Data_t& file, std::uint32_t& length);
 
-/// Writes the packed file, or nothing when the record's sizes and count are not backed by its memory.
-Outcome writePacked(const Record& record, const Ori_File_Data_t& file, std::uint8_t* out);
+/// Writes the packed file in place of the old records, or nothing when the record's sizes and count are not
+/// backed by its memory.
+Outcome writePacked(const Record& record, const Ori_File_Data_t& file, const std::vector<Extent>& replaced,
+                    std::uint8_t* out);
 
 // Reading.
 

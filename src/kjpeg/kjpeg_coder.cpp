@@ -83,7 +83,8 @@ std::int32_t check_data_integrity(const Record* kjpeg_alldata) {
 std::int32_t kjpeg_coder_get_pack_size(const Record* kjpeg_alldata, Ori_File_Data_t* ori_file_data,
                                        std::uint32_t* pack_size) {
   KJPEG_TRY(require(kjpeg_alldata && ori_file_data && ori_file_data->file_data && pack_size, kNothingToPack));
-  KJPEG_TRY(divideFile(*ori_file_data));
+  std::vector<Extent> replaced;
+  KJPEG_TRY(divideFile(*ori_file_data, replaced));
   KJPEG_TRY(checkVersions(*kjpeg_alldata));
   KJPEG_TRY(measurePacked(*kjpeg_alldata, *ori_file_data, *pack_size));
   return kSuccess;
@@ -97,12 +98,13 @@ std::int32_t kjpeg_coder_pack(const Record* kjpeg_alldata, const Ori_File_Data_t
 
   // The descriptor's lengths decide what is copied, so they are taken from the file once more.
   Ori_File_Data_t file = *ori_file_data;
-  KJPEG_TRY(divideFile(file));
+  std::vector<Extent> replaced;
+  KJPEG_TRY(divideFile(file, replaced));
   KJPEG_TRY(require(file.head_len == ori_file_data->head_len && file.rest_len == ori_file_data->rest_len,
                     "ori_file_data has not been through kjpeg_coder_get_pack_size"));
   std::uint32_t length = 0;
   KJPEG_TRY(measurePacked(*kjpeg_alldata, file, length));
-  KJPEG_TRY(writePacked(*kjpeg_alldata, file, out));
+  KJPEG_TRY(writePacked(*kjpeg_alldata, file, replaced, out));
   return kSuccess;
 }
 

@@ -57,7 +57,10 @@ Outcome findContainer(Bytes file, Bytes& container) {
   if (!isJpeg(file)) return kNotJpeg;
   const auto head = get_head_len(file);
   if (!head || file.size() < *head + kSegmentHeadSize) return kDamaged;
-  container = file.subspan(*head);
+  // Editors put segments of their own in front of the record. Without a record that can be read, the error
+  // names what is wrong with the segment where the SDK puts one.
+  const Records records = Records::in(file);
+  container = file.subspan(records.found.empty() ? *head : records.found.front().begin);
   // A plain JPEG has its first table here, and at a quality near 95 that begins with the version's bytes.
   if (startsWithQuantizationTable(container)) return kWrongVersion;
   if (!check_version(container.subspan(kSegmentHeadSize), kRecordVersion)) return kWrongVersion;

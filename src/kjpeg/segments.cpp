@@ -6,11 +6,35 @@ namespace {
 constexpr std::uint8_t kMarkerPrefix = 0xFF;
 constexpr std::uint8_t kStartOfImage = 0xD8;
 constexpr std::uint8_t kQuantizationTable = 0xDB;
+constexpr std::uint8_t kStartOfScan = 0xDA;
+constexpr std::uint8_t kFirstRestart = 0xD0;  // The restarts, SOI and EOI: D0 to D9.
+constexpr std::uint8_t kEndOfImage = 0xD9;
 constexpr std::size_t kMarkerSize = 2;
 constexpr std::size_t kLengthSize = 2;
 
 bool startsWithMarkerIn(Bytes bytes, std::uint8_t first, std::uint8_t last) {
   return bytes.size() >= kMarkerSize && bytes[0] == kMarkerPrefix && bytes[1] >= first && bytes[1] <= last;
+}
+
+/// Whether the bytes open a segment of the header: one with a length, before the scan.
+bool opensHeaderSegment(Bytes bytes) {
+  if (bytes.size() < kMarkerSize || bytes[0] != kMarkerPrefix) return false;
+  const std::uint8_t marker = bytes[1];
+  const bool standsAlone = marker == 0x00 || marker == 0x01 || marker == kMarkerPrefix ||
+                           (marker >= kFirstRestart && marker <= kEndOfImage);
+  return !standsAlone && marker != kStartOfScan;
+}
+
+bool holdsRecordHeader(Bytes segment) {
+  if (!startsWithMarker(segment, kHeader.marker)) return false;
+  const auto payload = payloadOf(segment);
+  return payload && payload->size() == kHeader.size() && check_version(*payload, kRecordVersion);
+}
+
+/// Whether a segment may follow one with the marker `last` in a record: runs of APP3 and of APP4, then
+/// APP5 to APP9 once each. The record's last segment thus ends it, whatever stands behind.
+bool followsInRecord(std::uint8_t marker, std::uint8_t last) {
+  return marker >= kApp3 && marker <= kApp9 && (marker > last || (marker == last && marker <= kApp4));
 }
 
 }  // namespace
@@ -45,10 +69,30 @@ std::optional<std::size_t> get_head_len(Bytes jpeg) {
   return length;
 }
 
-std::optional<std::size_t> get_file_replace_len(Bytes bytes) {
-  const auto run = Run::at(bytes, kApp2, kApp9);
-  if (!run) return std::nullopt;
-  return run->segments.size();
+Records Records::in(Bytes jpeg) {
+  Records records;
+  std::uint8_t last = 0;  // The marker of the latest segment of a record that may go on, else 0.
+  for (std::size_t at = kMarkerSize; jpeg.size() >= at && opensHeaderSegment(jpeg.subspan(at));) {
+    const Bytes rest = jpeg.subspan(at);
+    const auto payload = payloadOf(rest);
+    if (!payload) {
+      records.sound = false;
+      break;
+    }
+    const std::size_t size = kSegmentHeadSize + payload->size();
+    const std::uint8_t marker = rest[1];
+    if (last != 0 && followsInRecord(marker, last)) {
+      records.found.back().size += size;
+      last = marker;
+    } else if (holdsRecordHeader(rest)) {
+      records.found.push_back({at, size});
+      last = marker;
+    } else {
+      last = 0;
+    }
+    at += size;
+  }
+  return records;
 }
 
 std::optional<Run> Run::at(Bytes bytes, APP_Section_t first, APP_Section_t last) {

@@ -33,8 +33,24 @@ std::optional<Bytes> payloadOf(Bytes bytes);
 /// The length of SOI with one APP0 and one APP1 behind it, where present; nothing when one is damaged.
 std::optional<std::size_t> get_head_len(Bytes jpeg);
 
-/// The length of all APP2 to APP9 segments at the front; nothing when one is damaged.
-std::optional<std::size_t> get_file_replace_len(Bytes bytes);
+/// A stretch of a file.
+struct Extent {
+  std::size_t begin = 0;
+  std::size_t size = 0;
+};
+
+/// The records in a JPEG's header, where editors may have put segments of their own in front of them.
+struct Records {
+  /// Each from the APP2 segment that holds the record's header to the last segment that belongs to it, in
+  /// order. The APP2 is known by its content: the header's size and a version that can be read, which no
+  /// other application's APP2 has (an ICC profile's begins "ICC_PROFILE").
+  std::vector<Extent> found;
+  /// Whether every segment up to the start of the scan, or to bytes that open no segment, is whole.
+  bool sound = true;
+
+  /// Walks the header, never past its end, and reads no segment that it cannot check.
+  static Records in(Bytes jpeg);
+};
 
 /// Consecutive segments with markers from `first` to `last`, whose payloads count as one.
 struct Run {

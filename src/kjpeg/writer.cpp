@@ -67,16 +67,20 @@ std::vector<Bytes> measuringPieces(const Record& record) {
 
 }  // namespace
 
-Outcome divideFile(Ori_File_Data_t& file) {
+Outcome divideFile(Ori_File_Data_t& file, std::vector<Extent>& replaced) {
   const Bytes bytes(file.file_data, file.file_len);
   if (!isJpeg(bytes)) return kNotJpeg;
   const auto head = get_head_len(bytes);
-  if (!head) return kDamaged;
-  const auto replaced = get_file_replace_len(bytes.subspan(*head));
-  if (!replaced) return kDamaged;
-  file.head_len = *head;
-  file.replace_len = *replaced;
+  Records records = Records::in(bytes);
+  if (!head || !records.sound) return kDamaged;
+
+  // The new record takes the place of the first old one, and none of the others stays, so that packing
+  // never doubles a file, also one that an editor has changed.
+  file.head_len = records.found.empty() ? *head : records.found.front().begin;
+  file.replace_len = 0;
+  for (const Extent& old : records.found) file.replace_len += old.size;
   file.rest_len = file.file_len - file.head_len - file.replace_len;
+  replaced = std::move(records.found);
   return {};
 }
 
@@ -115,7 +119,8 @@ Outcome measurePacked(const Record& record, const Ori_File_Data_t& file, std::ui
   return {};
 }
 
-Outcome writePacked(const Record& record, const Ori_File_Data_t& file, std::uint8_t* out) {
+Outcome writePacked(const Record& record, const Ori_File_Data_t& file, const std::vector<Extent>& replaced,
+                    std::uint8_t* out) {
   if (const Outcome fault = checkMemory(record)) return fault;
   out = std::copy_n(file.file_data, file.head_len, out);
   out = app_insert_long_data(out, {kHeader.of(record)}, kHeader.marker);
@@ -123,7 +128,13 @@ Outcome writePacked(const Record& record, const Ori_File_Data_t& file, std::uint
   out = app_insert_long_data(out, factoryPieces(record), kFactory.marker);
   out = app_insert_long_data(out, measuringPieces(record), kMeasuring.marker);
   for (const Slice& slice : kClosingSlices) out = app_insert_long_data(out, {slice.of(record)}, slice.marker);
-  std::copy_n(file.file_data + file.head_len + file.replace_len, file.rest_len, out);
+  // Everything else follows in its order: what other applications wrote stays theirs.
+  std::size_t kept = file.head_len;
+  for (const Extent& old : replaced) {
+    out = std::copy(file.file_data + kept, file.file_data + old.begin, out);
+    kept = old.begin + old.size;
+  }
+  std::copy(file.file_data + kept, file.file_data + file.file_len, out);
   return {};
 }
 

@@ -71,12 +71,64 @@ TEST(Coder, WritesTheFormatByteForByteInPlaceOfOldSegments) {
       kRest});
   // clang-format on
   EXPECT_EQ(packed(*photo), expected);
-  EXPECT_EQ(packed(*photo, joined({kHead, {0xFF, 0xE9, 0, 3, 1, 0xFF, 0xE2, 0, 2}, kRest})), expected);
+  EXPECT_EQ(packed(*photo, expected), expected);
 
-  // A second APP1 is no part of the head.
-  const Blob second = {0xFF, 0xE1, 0, 2};
-  EXPECT_EQ(packed(*photo, joined({kHead, second, kRest})),
-            joined({blobOf(expected.data(), kEnd), second, kRest}));
+  // A second APP1 is no part of the head; APP2 to APP9 segments that hold no record are other applications'.
+  for (const Blob& others : {Blob{0xFF, 0xE1, 0, 2}, Blob{0xFF, 0xE9, 0, 3, 1, 0xFF, 0xE2, 0, 2}}) {
+    EXPECT_EQ(packed(*photo, joined({kHead, others, kRest})),
+              joined({blobOf(expected.data(), kEnd), others, kRest}));
+  }
+}
+
+TEST(Coder, FindsAndReplacesTheRecordWhereverEditorsLeaveIt) {
+  // What editors write into a header. This ICC profile's APP2 is as long as the record's header.
+  const Blob comment = {0xFF, 0xFE, 0, 3, 'x'};
+  const Blob iptc = joined({{0xFF, 0xED, 0, 16}, blobOf("Photoshop 3.0", 14)});
+  const Blob xmp = joined({{0xFF, 0xE1, 0, 31}, blobOf("http://ns.adobe.com/xap/1.0/", 29)});
+  const Blob icc = joined({{0xFF, 0xE2, 0, 82}, blobOf("ICC_PROFILE", 12), {1, 1}, noise(66, 9)});
+  const Blob others = {0xFF, 0xE2, 0, 6, 'M', 'P', 'F', 0, 0xFF, 0xE5, 0, 4, 0, 2, 0xFF, 0xE9, 0, 2};
+  const Blob scan = {0xFF, 0xDA, 0, 2};
+
+  const auto photo = filledRecord();
+  const auto other = filledRecord({.ir = 9, .measurements = 1});
+  const auto recordOf = [](const Blob& file) {
+    return Blob(file.begin() + kApp2, file.end() - kRest.size());
+  };
+  const Blob record = recordOf(packed(*photo));
+  const Blob otherRecord = recordOf(packed(*other));
+
+  const struct {
+    const char* what;
+    Blob before, after;
+  } cases[] = {
+      {"a comment", comment, {}},
+      {"IPTC", iptc, {}},
+      {"XMP beside EXIF", xmp, {}},
+      {"an ICC profile", icc, icc},
+      {"other applications' segments with the record's markers", others, others},
+      {"all of them", joined({xmp, iptc, comment, icc, others}), joined({others, icc})},
+  };
+  for (const auto& [what, before, after] : cases) {
+    SCOPED_TRACE(what);
+    const Blob file = joined({kHead, before, record, after, kRest});
+    TQJPEGAllData read;
+    ASSERT_EQ(unpack(file, read), kSuccess);
+    EXPECT_TRUE(contentOf(*read.allData()) == contentOf(*photo->allData()));
+    EXPECT_TRUE(packed(read, file) == file);
+    EXPECT_TRUE(packed(*other, file) == joined({kHead, before, otherRecord, after, kRest}));
+  }
+
+  // Packing before a record was found where it stood hid the old one behind such a segment.
+  const Blob doubled = joined({kHead, record, comment, otherRecord, kRest});
+  TQJPEGAllData read;
+  ASSERT_EQ(unpack(doubled, read), kSuccess);
+  EXPECT_TRUE(contentOf(*read.allData()) == contentOf(*photo->allData()));
+  EXPECT_TRUE(packed(*other, doubled) == joined({kHead, otherRecord, comment, kRest}));
+
+  // Behind the start of the scan, the bytes are the picture's.
+  const Blob inScan = joined({kHead, scan, record, kRest});
+  EXPECT_EQ(unpack(inScan, read), kWrongInput);
+  EXPECT_TRUE(packed(*photo, inScan) == joined({kHead, record, scan, record, kRest}));
 }
 
 TEST(Coder, RecordsSurviveAcrossSegmentBoundaries) {
@@ -173,6 +225,7 @@ TEST(Coder, RefusesToPackIntoDamagedInput) {
       {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 1},
       {0xFF, 0xD8, 0xFF, 0xE1, 0, 1, 0xFF, 0xD9},
       joined({kHead, {0xFF, 0xE5, 0xFF, 0xFF}, kRest}),
+      joined({kHead, {0xFF, 0xFE, 0, 2, 0xFF, 0xE2, 0, 1}, kRest}),
   };
   Blob out(4000);
   const Ori_File_Data_t forged{kJpeg.data(), 13, 0, 1000, 20};

@@ -22,9 +22,11 @@ enum Result : std::int32_t {
 /// The JPEG file to pack into. The caller fills the first and the last field.
 struct Ori_File_Data_t {
   const std::uint8_t* file_data = nullptr;
-  std::uint32_t head_len = 0;     ///< SOI, APP0 and APP1, which stay at the front.
-  std::uint32_t replace_len = 0;  ///< The APP2 to APP9 segments behind them, which are dropped.
-  std::uint32_t rest_len = 0;     ///< All that follows.
+  /// What stays in front of the record: all up to the first old record, else SOI with the APP0 and APP1
+  /// that follow it directly.
+  std::uint32_t head_len = 0;
+  std::uint32_t replace_len = 0;  ///< The old records in the header, wherever they stand; they are dropped.
+  std::uint32_t rest_len = 0;     ///< All else, which follows the record in its order.
   std::uint32_t file_len = 0;
 };
 
