@@ -45,12 +45,15 @@ TEST_P(Readings, AWarmerMapNeverReadsColderAtNeutralSettings) {
   float previous = -INFINITY;
   int falls = 0;
   float deepest = 0;
-  for (int step = 0;; ++step) {
+  int corrected = 0;
+  int step = 0;
+  for (;; ++step) {
     // Multiples of 1/64 K are exact in a float.
     const float celsius = span.coldest + static_cast<float>(step) / 64;
     if (celsius > span.hottest) break;
     float kelvin = NAN;
     TQISPClient::secondCorrectionWithRealTempC(celsius, &kelvin);
+    if (kelvin != static_cast<float>(celsius + 273.15)) ++corrected;
     if (kelvin < previous) {
       ++falls;
       deepest = std::max(deepest, previous - kelvin);
@@ -58,6 +61,9 @@ TEST_P(Readings, AWarmerMapNeverReadsColderAtNeutralSettings) {
     previous = kelvin;
   }
   EXPECT_EQ(falls, 0) << "by up to " << deepest << " K";
+  // A correction that fails passes each value through, which never falls either. One that runs takes each
+  // value one entry of the table away, on its way back through the sensor's signal.
+  EXPECT_GT(corrected, step / 2);
 }
 
 TEST_P(Readings, ARectanglesAverageLiesBetweenItsExtremesAtAnyEmissivity) {
