@@ -3,8 +3,9 @@
 namespace talov7::test {
 
 /// Makes one file step of the SDK fail, as a full or broken disk would. The steps are creating a file,
-/// writing, flushing and renaming, counted from 1 on all threads while this object lives; what other
-/// libraries do with their files is not counted. One at a time. To fail each step in turn:
+/// writing, flushing and renaming, and with `Steps::withRemovals` also removing a file or an empty folder,
+/// counted from 1 on all threads while this object lives; what other libraries do with their files is not
+/// counted. One at a time. To fail each step in turn:
 ///
 ///     for (int step = 1;; ++step) {
 ///       const FileFault fault(step);
@@ -14,7 +15,9 @@ namespace talov7::test {
 ///     }
 class FileFault {
  public:
-  explicit FileFault(int step);
+  enum class Steps { withoutRemovals, withRemovals };
+
+  explicit FileFault(int step, Steps steps = Steps::withoutRemovals);
   FileFault(const FileFault&) = delete;
   FileFault& operator=(const FileFault&) = delete;
   ~FileFault();
