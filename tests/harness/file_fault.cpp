@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -14,20 +15,23 @@ namespace {
 /// Steps up to and including the failing one. Relaxed, so that it hides no race from ThreadSanitizer.
 std::atomic<int> stepsLeft = 0;
 std::atomic<bool> removalsCount = false;
+std::atomic<bool> stopsThere = false;
 
 bool stepFails() {
   int left = stepsLeft.load(std::memory_order_relaxed);
   while (left > 0 && !stepsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
   }
   if (left != 1) return false;
+  if (stopsThere.load(std::memory_order_relaxed)) _exit(FileFault::kStopped);
   errno = EIO;
   return true;
 }
 
 }  // namespace
 
-FileFault::FileFault(int step, Steps steps) {
+FileFault::FileFault(int step, Steps steps, Effect effect) {
   removalsCount = steps == Steps::withRemovals;
+  stopsThere = effect == Effect::stop;
   stepsLeft = step;
 }
 

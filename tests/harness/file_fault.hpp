@@ -13,11 +13,16 @@ namespace talov7::test {
 ///       if (!fault.struck()) break;
 ///       EXPECT_FALSE(saved);
 ///     }
+///
+/// With `Effect::stop` the process ends there instead, with `_exit(kStopped)`, as if it had been killed just
+/// before the step; for a child process.
 class FileFault {
  public:
   enum class Steps { withoutRemovals, withRemovals };
+  enum class Effect { fail, stop };
+  static constexpr int kStopped = 86;
 
-  explicit FileFault(int step, Steps steps = Steps::withoutRemovals);
+  explicit FileFault(int step, Steps steps = Steps::withoutRemovals, Effect effect = Effect::fail);
   FileFault(const FileFault&) = delete;
   FileFault& operator=(const FileFault&) = delete;
   ~FileFault();

@@ -213,7 +213,7 @@ TEST_F(Library, ACopyFromBeforeARenameCannotPartTheRowFromItsFiles) {
   EXPECT_EQ(state(), before);
 }
 
-TEST_F(Library, AFailedCommitTakesTheFilesBack) {
+TEST_F(Library, AFailedCommitTakesTheFilesBackAndKeepsThoseOfADelete) {
   Clock::drive();
   KWImageModel model = photo("p.jpg", 1);
   ASSERT_TRUE(save(model));
@@ -222,6 +222,7 @@ TEST_F(Library, AFailedCommitTakesTheFilesBack) {
   Database reader(index);
   ASSERT_TRUE(reader.executeUpdate("BEGIN") && reader.executeQuery("SELECT * FROM photo_data"));
   EXPECT_FALSE(save(photo("p.jpg", 1, "retake")) || save(photo("q.jpg", 2)) || rename(model, "a.jpg"));
+  library.deleteImages({model});
   EXPECT_EQ(state(), before);
 }
 
