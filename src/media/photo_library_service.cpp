@@ -173,10 +173,11 @@ void sweepLibrary(const std::optional<Path>& library, const std::optional<std::s
 }
 
 /// Makes the library whole after a process stopped midway: takes back the changes that were not committed,
-/// then sweeps.
+/// then sweeps. It holds the index's write lock meanwhile, so that no other process can plan a change that
+/// the sweep would not know of.
 void repair(const KWImageStorage& imageStorage, const Path& index) {
   if (!imageStorage.queue()) return;
-  imageStorage.queue()->inDatabase([&](Database& database) {
+  imageStorage.queue()->inTransaction([&](Database& database, bool&) {
     FolderEdit::takeBackUnfinished(database);
     std::error_code ignored;
     const std::set<Path> unfinished = FolderEdit::unfinishedFolders(database);

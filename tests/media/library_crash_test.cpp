@@ -294,21 +294,24 @@ TEST_F(LibraryCrash, KillsAtRandomMomentsLeaveRowsAndFilesTogether) {
 
   std::minstd_rand random(7);
   int kills = 0;
+  int interrupted = 0;  // Kills that left something for the next open to mend.
+  // A few seconds, and at least a few kills on a slow machine.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < end) {
+  while (std::chrono::steady_clock::now() < end || kills < 10) {
     const int status =
         inChild([&] { work(random()); },
                 [&](pid_t child) {
                   std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
                   kill(child, SIGKILL);
                 });
-    kills += status == -1;
+    ASSERT_EQ(status, -1);  // Only the kill ends the child.
+    ++kills;
+    interrupted += !breaches().empty();
     const KWPhotoLibraryService reopened;
-    const std::vector<std::string> found = breaches();
-    ASSERT_THAT(found, testing::IsEmpty()) << "after " << kills << " kills";
+    ASSERT_THAT(breaches(), testing::IsEmpty()) << "after " << kills << " kills";
   }
-  EXPECT_GT(kills, 20);
   RecordProperty("kills", kills);
+  RecordProperty("interrupted", interrupted);
 }
 
 }  // namespace
