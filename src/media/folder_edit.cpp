@@ -46,15 +46,21 @@ bool backUp(const Path& file, const Path& backup) {
   return bytes && files::replace(backup, bytes->bytes());
 }
 
+bool isFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 /// Folders are recorded below Documents, so that the plans stay valid when the sandbox moves.
 std::string recordedName(const Path& folder) {
   return folder.lexically_relative(sandbox::documents()).string();
 }
 
+/// Nothing for a name that is not that of a record's folder, which a damaged index might hold.
 std::optional<Path> recordedFolder(const Value& name) {
   if (name.text() == nullptr) return std::nullopt;
-  const Path relative = Path(*name.text()).lexically_normal();
-  if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") return std::nullopt;
+  const Path relative(*name.text());
+  const std::string library = relative.parent_path();
+  if ((library != "image" && library != "video") || !isFileName(relative.filename())) return std::nullopt;
   return sandbox::documents() / relative;
 }
 
@@ -188,24 +194,31 @@ bool FolderEdit::takeBackUnfinished(Database& database, const std::optional<Path
   const auto rows =
       database.executeQuery("SELECT * FROM " + Database::quoted(kTable) + " ORDER BY folder, process, step");
   if (!rows) return false;
-  std::map<std::pair<std::string, std::int64_t>, std::vector<Step>> changes;
-  for (const Dictionary& row : *rows) {
-    const std::string kind = textOf(row.at("kind"));
-    const Kind kinds = kind == "folder" ? Kind::folder : kind == "write" ? Kind::write : Kind::rename;
-    changes[{textOf(row.at("folder")), row.at("process").integer().value_or(0)}].push_back(
-        {kinds, textOf(row.at("name")), textOf(row.at("former"))});
+  using Key = std::pair<std::string, std::int64_t>;
+  std::map<Key, std::vector<Step>> changes;
+  std::set<Key> garbled;  // Plans whose steps do not only name files of their folder, as a damaged index may.
+  for (const Dictionary& columns : *rows) {
+    const Value row(columns);
+    const Key key{textOf(row["folder"]), row["process"].integer().value_or(0)};
+    const std::string kind = textOf(row["kind"]);
+    const Step step{kind == "folder"  ? Kind::folder
+                    : kind == "write" ? Kind::write
+                                      : Kind::rename,
+                    textOf(row["name"]), textOf(row["former"])};
+    const bool plain =
+        kind == "folder" || (isFileName(step.name) && (kind == "write" || kind == "rename") &&
+                             (isFileName(step.former) || (kind == "write" && step.former.empty())));
+    if (!plain) garbled.insert(key);
+    changes[key].push_back(step);
   }
   bool finished = true;
   for (const auto& [key, steps] : changes) {
     const auto& [name, process] = key;
     if (runsElsewhere(process)) continue;
+    // A plan that is not the library's has nothing to take back: it is only forgotten.
     const std::optional<Path> changed = recordedFolder(name);
-    // A step may only name a file of the folder; a plan that does otherwise is not the library's.
-    const bool plain = std::all_of(steps.begin(), steps.end(), [](const Step& step) {
-      return step.name.find('/') == std::string::npos && step.former.find('/') == std::string::npos &&
-             step.name != ".." && step.former != "..";
-    });
-    const bool undone = changed && plain && takeBack(*changed, steps);
+    const bool ours = changed && garbled.count(key) == 0;
+    const bool undone = !ours || takeBack(*changed, steps);
     KWLogInfo("take back change in %s done %d", name.c_str(), undone);
     const bool forgotten = undone && database.inTransaction([&](Database& db, bool& rollback) {
       rollback = !forgetChange(db, name, process);
@@ -219,7 +232,7 @@ std::set<Path> FolderEdit::unfinishedFolders(Database& database) {
   std::set<Path> folders;
   const auto rows = database.executeQuery("SELECT DISTINCT folder FROM " + Database::quoted(kTable));
   for (const Dictionary& row : rows.value_or(std::vector<Dictionary>())) {
-    if (const std::optional<Path> folder = recordedFolder(row.at("folder"))) folders.insert(*folder);
+    if (const std::optional<Path> folder = recordedFolder(Value(row)["folder"])) folders.insert(*folder);
   }
   return folders;
 }

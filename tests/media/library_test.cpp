@@ -226,6 +226,23 @@ TEST_F(Library, AFailedCommitTakesTheFilesBackAndKeepsThoseOfADelete) {
   EXPECT_EQ(state(), before);
 }
 
+TEST_F(Library, ADamagedPlanIsForgottenWithoutTouchingAnyFile) {
+  ASSERT_TRUE(save(photo("p.jpg", 1)));
+  const auto before = state();
+  const std::string plans[] = {
+      "'db', 0, 0, 'folder', '', ''", "'image', 0, 0, 'folder', '', ''", "'image/1', 0, 0, 'write', '', ''",
+      "'image/2', 0, 0, 'rename', 'a.jpg', '../1/p.jpg'", "'image/1', 0, 1, 'unknown', 'p.jpg', ''"};
+  for (const std::string& plan : plans) {
+    ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"INSERT INTO library_change VALUES (" + plan +
+                               ")\""));
+  }
+  const KWPhotoLibraryService reopened;
+  EXPECT_EQ(state(), before);
+  EXPECT_TRUE(files::exists(index));
+  EXPECT_EQ(test::outputOf("sqlite3 " + index.string() + " 'SELECT count(*) FROM library_change'"), "0\n");
+  EXPECT_TRUE(save(photo("p.jpg", 1, "retake")));
+}
+
 TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
   ASSERT_TRUE(files::replace(documents / "image", {}));
   EXPECT_FALSE(save(photo("p.jpg", 1)));
