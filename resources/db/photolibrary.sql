@@ -16,5 +16,17 @@ CREATE TABLE video_data (
 );
 CREATE UNIQUE INDEX video_data_by_time ON video_data (create_time);
 
+-- A change to a record's files that has begun and is not committed yet: one row for each planned step, in
+-- the order of `step`. The transaction that commits the record removes them; the steps of a change left
+-- here are taken back at the next open. `folder` is the record's folder below Documents.
+CREATE TABLE library_change (
+  folder  TEXT,
+  process INTEGER,  -- The number of the process that makes the change.
+  step    INTEGER,
+  kind    TEXT,     -- 'folder' (created), 'write' or 'rename'.
+  name    TEXT,     -- The file written, or the new name of a renamed file.
+  former  TEXT      -- The hidden name of a replaced file's bytes, or the renamed file's old name.
+);
+
 CREATE TABLE version (version TEXT);
-INSERT INTO version VALUES ('1.0');
+INSERT INTO version VALUES ('1.1');

@@ -1,93 +1,263 @@
 #include "media/folder_edit.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <random>
 
 #include "platform/text.hpp"
+#include "talov7/log/registry.hpp"
+#include "talov7/platform/sandbox.hpp"
 
 namespace talov7 {
 namespace {
 
+constexpr const char* kTable = "library_change";
+constexpr std::string_view kHiddenPrefix = ".talov7-";
+
+/// A hidden name beside the file, with the number of the process that owns it. The count starts at random,
+/// so that no name is ever that of a file which an earlier process of the same number left behind.
+Path hiddenBeside(const Path& file) {
+  static std::atomic<unsigned> counter = std::random_device()();
+  return file.parent_path() / formatText("%.*s%d-%u.old", static_cast<int>(kHiddenPrefix.size()),
+                                         kHiddenPrefix.data(), getpid(), counter++);
+}
+
+/// Whether another process of that number is running. Its changes and hidden files are its own business.
+bool runsElsewhere(std::int64_t process) {
+  if (process <= 0 || process == getpid() || process > INT32_MAX) return false;
+  return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+}
+
 /// Keeps the file's bytes under a second name. The file stays in place meanwhile, so that the process
 /// may stop at any moment without leaving a gap.
-std::optional<Path> backUp(const Path& file) {
-  static std::atomic<unsigned> counter = 0;
-  Path backup = file.parent_path() / formatText(".talov7-%d-%u.old", getpid(), counter++);
-  files::remove(backup);  // Left by an earlier process of the same number.
+bool backUp(const Path& file, const Path& backup) {
+  files::remove(backup);
   std::error_code error;
   std::filesystem::create_hard_link(file, backup, error);
-  if (error) std::filesystem::copy_file(file, backup, error);  // Memory cards have no links.
-  if (!error) return backup;
-  files::remove(backup);
-  return std::nullopt;
+  if (!error) return true;
+  // Memory cards have no links. The copy is made whole before it takes the backup's name.
+  const std::optional<Data> bytes = files::read(file);
+  return bytes && files::replace(backup, bytes->bytes());
+}
+
+bool isFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+/// Folders are recorded below Documents, so that the plans stay valid when the sandbox moves.
+std::string recordedName(const Path& folder) {
+  return folder.lexically_relative(sandbox::documents()).string();
+}
+
+/// Nothing for a name that is not that of a record's folder, which a damaged index might hold.
+std::optional<Path> recordedFolder(const Value& name) {
+  if (name.text() == nullptr) return std::nullopt;
+  const Path relative(*name.text());
+  const std::string library = relative.parent_path();
+  if ((library != "image" && library != "video") || !isFileName(relative.filename())) return std::nullopt;
+  return sandbox::documents() / relative;
+}
+
+std::string textOf(const Value& value) {
+  return value.text() != nullptr ? *value.text() : "";
+}
+
+bool forgetChange(Database& database, const Value& folder, const Value& process) {
+  return database.executeUpdateWithValues(
+      "DELETE FROM " + Database::quoted(kTable) + " WHERE folder = ? AND process = ?", {folder, process});
 }
 
 }  // namespace
 
-bool FolderEdit::provideFolder() {
-  const bool existed = files::exists(folder_);
-  if (!files::ensureDirectory(folder_)) return false;
-  if (!existed) changes_.push_back({Kind::created, folder_});
-  return true;
-}
+FolderEdit::FolderEdit(Path folder) : folder_(std::move(folder)) {}
 
-bool FolderEdit::write(const std::string& name, std::span<const std::uint8_t> bytes) {
-  if (!provideFolder()) return false;
-  Change change{Kind::created, folder_ / name};
-  if (files::exists(change.path)) {
-    const std::optional<Path> backup = backUp(change.path);
-    if (!backup) return false;
-    change = {Kind::replaced, change.path, *backup};
-  }
-  if (!files::replace(change.path, bytes)) {
-    if (change.kind == Kind::replaced) files::remove(change.former);
-    return false;
-  }
-  changes_.push_back(std::move(change));
-  return true;
+void FolderEdit::write(const std::string& name, const Data& bytes, const char* what) {
+  if (steps_.empty() && !files::exists(folder_)) steps_.push_back({Kind::folder});
+  const bool replaces = files::exists(folder_ / name);
+  steps_.push_back(
+      {Kind::write, name, replaces ? hiddenBeside(folder_ / name).filename().string() : "", bytes, what});
 }
 
 bool FolderEdit::rename(std::vector<Renaming> renamings) {
-  if (!provideFolder()) return false;
   std::erase_if(renamings,
                 [&](const Renaming& r) { return r.from == r.to || !files::exists(folder_ / r.from); });
+  std::set<std::string> taken;
+  for (const Renaming& r : renamings) {
+    taken.insert(r.from);
+    if (files::exists(folder_ / r.to)) taken.insert(r.to);
+  }
   while (!renamings.empty()) {
     // One file may be headed for the name that another is about to give up.
     const auto next = std::find_if(renamings.begin(), renamings.end(),
-                                   [&](const Renaming& r) { return !files::exists(folder_ / r.to); });
-    if (next == renamings.end() || !files::move(folder_ / next->from, folder_ / next->to)) return false;
-    changes_.push_back({Kind::renamed, folder_ / next->to, folder_ / next->from});
+                                   [&](const Renaming& r) { return taken.count(r.to) == 0; });
+    if (next == renamings.end()) return false;
+    taken.erase(next->from);
+    taken.insert(next->to);
+    steps_.push_back({Kind::rename, next->to, next->from});
     renamings.erase(next);
   }
   return true;
 }
 
-void FolderEdit::keep() {
-  for (const Change& change : changes_) {
-    if (change.kind == Kind::replaced) files::remove(change.former);
-  }
-  changes_.clear();
+bool FolderEdit::record(Database& database) const {
+  if (steps_.empty()) return true;
+  constexpr const char* kKinds[] = {"folder", "write", "rename"};
+  return database.inTransaction([&](Database& db, bool& rollback) {
+    const std::string insert = "INSERT INTO " + Database::quoted(kTable) +
+                               " (folder, process, step, kind, name, former) VALUES (?, ?, ?, ?, ?, ?)";
+    for (std::size_t i = 0; i < steps_.size() && !rollback; ++i) {
+      const Step& step = steps_[i];
+      rollback = !db.executeUpdateWithValues(
+          insert,
+          {recordedName(folder_), getpid(), i, kKinds[static_cast<int>(step.kind)], step.name, step.former});
+    }
+  });
 }
 
-void FolderEdit::undo() {
-  for (; !changes_.empty(); changes_.pop_back()) {
-    const Change& change = changes_.back();
-    // A step that fails loses nothing: the bytes stay under their other name.
-    std::error_code ignored;
-    switch (change.kind) {
-      case Kind::created:
-        std::filesystem::remove(change.path, ignored);
+bool FolderEdit::apply() const {
+  for (const Step& step : steps_) {
+    switch (step.kind) {
+      case Kind::folder:
+        if (!files::ensureDirectory(folder_)) return false;
         break;
-      case Kind::replaced:
-        std::filesystem::rename(change.former, change.path, ignored);
+      case Kind::write: {
+        const bool written = (step.former.empty() || backUp(folder_ / step.name, folder_ / step.former)) &&
+                             files::replace(folder_ / step.name, step.bytes.bytes());
+        if (step.what != nullptr) KWLogInfo("create %s done %d", step.what, written);
+        if (!written) return false;
         break;
-      case Kind::renamed:
-        std::filesystem::rename(change.path, change.former, ignored);
+      }
+      case Kind::rename:
+        // Never over another file, not even one that appeared since the plan was made.
+        if (files::exists(folder_ / step.name) || !files::move(folder_ / step.former, folder_ / step.name))
+          return false;
         break;
     }
   }
+  return true;
+}
+
+bool FolderEdit::forget(Database& database) const {
+  return steps_.empty() || forgetChange(database, recordedName(folder_), getpid());
+}
+
+void FolderEdit::keep() const {
+  for (const Step& step : steps_) {
+    if (step.kind == Kind::write && !step.former.empty()) files::remove(folder_ / step.former);
+  }
+}
+
+void FolderEdit::undo(Database& database) const {
+  // A plan that could not be taken back stays recorded, and the next change or open tries again.
+  if (takeBack(folder_, steps_)) {
+    database.inTransaction([&](Database& db, bool& rollback) { rollback = !forget(db); });
+  }
+}
+
+bool FolderEdit::takeBack(const Path& folder, const std::vector<Step>& steps) {
+  bool undone = true;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    const Path file = folder / step->name;
+    const Path former = folder / step->former;
+    switch (step->kind) {
+      case Kind::folder:
+        undone = files::remove(folder) && undone;
+        break;
+      case Kind::write:
+        if (step->former.empty()) {
+          undone = files::remove(file) && undone;
+        } else if (files::exists(former)) {
+          // Until the file is replaced, the backup is a second link to it, and a rename between two links
+          // to one file does nothing.
+          std::error_code error;
+          const bool same = std::filesystem::equivalent(former, file, error);
+          undone = (same ? files::remove(former) : files::move(former, file)) && undone;
+        }
+        break;
+      case Kind::rename:
+        // Steps later in the plan are undone by now, so a renamed file that is still under its new name
+        // has its old name free.
+        if (files::exists(file) && !files::exists(former)) undone = files::move(file, former) && undone;
+        break;
+    }
+  }
+  return undone;
+}
+
+bool FolderEdit::takeBackUnfinished(Database& database, const std::optional<Path>& folder) {
+  const auto rows =
+      database.executeQuery("SELECT * FROM " + Database::quoted(kTable) + " ORDER BY folder, process, step");
+  if (!rows) return false;
+  using Key = std::pair<std::string, std::int64_t>;
+  std::map<Key, std::vector<Step>> changes;
+  std::set<Key> garbled;  // Plans whose steps do not only name files of their folder, as a damaged index may.
+  for (const Dictionary& columns : *rows) {
+    const Value row(columns);
+    const Key key{textOf(row["folder"]), row["process"].integer().value_or(0)};
+    const std::string kind = textOf(row["kind"]);
+    const Step step{kind == "folder"  ? Kind::folder
+                    : kind == "write" ? Kind::write
+                                      : Kind::rename,
+                    textOf(row["name"]), textOf(row["former"])};
+    const bool plain =
+        kind == "folder" || (isFileName(step.name) && (kind == "write" || kind == "rename") &&
+                             (isFileName(step.former) || (kind == "write" && step.former.empty())));
+    if (!plain) garbled.insert(key);
+    changes[key].push_back(step);
+  }
+  bool finished = true;
+  for (const auto& [key, steps] : changes) {
+    const auto& [name, process] = key;
+    if (runsElsewhere(process)) continue;
+    // A plan that is not the library's has nothing to take back: it is only forgotten.
+    const std::optional<Path> changed = recordedFolder(name);
+    const bool ours = changed && garbled.count(key) == 0;
+    const bool undone = !ours || takeBack(*changed, steps);
+    KWLogInfo("take back change in %s done %d", name.c_str(), undone);
+    const bool forgotten = undone && database.inTransaction([&](Database& db, bool& rollback) {
+      rollback = !forgetChange(db, name, process);
+    });
+    if (!forgotten && (!folder || changed == folder)) finished = false;
+  }
+  return finished;
+}
+
+std::set<Path> FolderEdit::unfinishedFolders(Database& database) {
+  std::set<Path> folders;
+  const auto rows = database.executeQuery("SELECT DISTINCT folder FROM " + Database::quoted(kTable));
+  for (const Dictionary& row : rows.value_or(std::vector<Dictionary>())) {
+    if (const std::optional<Path> folder = recordedFolder(Value(row)["folder"])) folders.insert(*folder);
+  }
+  return folders;
+}
+
+void FolderEdit::discard(const Path& folder) {
+  if (!files::exists(folder)) return;
+  const Path hidden = hiddenBeside(folder);
+  const bool moved = files::move(folder, hidden);
+  const bool removed = files::remove(moved ? hidden : folder);
+  KWLogInfo("remove folder %s done %d", folder.c_str(), removed);
+}
+
+void FolderEdit::sweep(const Path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (!isLeftBehind(entry->path())) continue;
+    int process = 0;
+    std::sscanf(entry->path().filename().c_str(), ".talov7-%d-", &process);
+    if (!runsElsewhere(process)) files::remove(entry->path());
+  }
+}
+
+bool FolderEdit::isLeftBehind(const Path& entry) {
+  return entry.filename().string().starts_with(kHiddenPrefix);
 }
 
 }  // namespace talov7

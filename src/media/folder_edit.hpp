@@ -1,16 +1,23 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "talov7/media/database.hpp"
+#include "talov7/platform/data.hpp"
 #include "talov7/platform/files.hpp"
 
 namespace talov7 {
 
-/// Changes to the files of one folder that can be taken back, so that they stand or fall with a database
-/// transaction. Taking back only renames and deletes, which works on a full disk too.
+/// Changes to the files of one folder that stand or fall with a database transaction, also when the process
+/// stops at any moment.
+///
+/// The change is planned first and its plan recorded in the index's table "library_change", committed on
+/// its own. Then the steps are taken, and the transaction that commits the record's row also removes the
+/// plan. A plan that is still recorded therefore belongs to a change that was not committed, and it is taken
+/// back from what is on disk: each step can be undone whether it was taken, half taken or not taken yet, and
+/// undoing it twice does no harm. Taking back only renames and deletes, which works on a full disk too.
 class FolderEdit {
  public:
   struct Renaming {
@@ -18,32 +25,62 @@ class FolderEdit {
     std::string to;
   };
 
-  /// The folder is created by the first change.
-  explicit FolderEdit(Path folder) : folder_(std::move(folder)) {}
+  explicit FolderEdit(Path folder);
 
-  /// Creates or replaces a file.
-  [[nodiscard]] bool write(const std::string& name, std::span<const std::uint8_t> bytes);
+  /// Plans to create or replace a file; `what` names it in the log. The folder is created by the first step.
+  void write(const std::string& name, const Data& bytes, const char* what);
 
-  /// Renames those of the files that exist. False when one cannot be renamed, or only over another file.
+  /// Plans to rename those of the files that exist. False when one could only go over another file.
   [[nodiscard]] bool rename(std::vector<Renaming> renamings);
 
-  /// One of these ends the edit.
-  void keep();
-  void undo();
+  /// Records the plan in a transaction of its own; true at once for an empty plan.
+  [[nodiscard]] bool record(Database& database) const;
+
+  /// Takes the steps; false at the first that fails.
+  [[nodiscard]] bool apply() const;
+
+  /// Removes the plan's record. Called inside the transaction that commits the change.
+  [[nodiscard]] bool forget(Database& database) const;
+
+  /// After the commit: drops the replaced bytes. What cannot be dropped is left for the next open to sweep.
+  void keep() const;
+
+  /// After a failure: takes the steps back, and then removes the plan's record.
+  void undo(Database& database) const;
+
+  /// Takes back the recorded changes of this process and of those that have stopped. True when none of
+  /// them is left, or none in `folder` when one is given.
+  static bool takeBackUnfinished(Database& database, const std::optional<Path>& folder = std::nullopt);
+
+  /// The folders with a change still recorded, by any process.
+  static std::set<Path> unfinishedFolders(Database& database);
+
+  /// Removes a record's folder after its row's deletion has committed. It is first moved out of its name, so
+  /// that a failure midway leaves only hidden files, which the next open sweeps.
+  static void discard(const Path& folder);
+
+  /// Removes the hidden files that steps leave behind in the folder, but not those of a running process.
+  static void sweep(const Path& folder);
+
+  /// Whether the entry is one of those hidden files.
+  static bool isLeftBehind(const Path& entry);
 
  private:
-  enum class Kind { created, replaced, renamed };
+  enum class Kind { folder, write, rename };
 
-  struct Change {
+  struct Step {
     Kind kind;
-    Path path;
-    Path former;  ///< Where the replaced bytes are kept, or where the renamed file was.
+    std::string name;  ///< The file written, or the new name of a renamed file.
+    std::string
+        former;  ///< Where a replaced file's bytes are kept meanwhile, or the renamed file's old name.
+    Data bytes;  ///< What a write puts there; not recorded.
+    const char* what = nullptr;
   };
 
-  bool provideFolder();
+  static bool takeBack(const Path& folder, const std::vector<Step>& steps);
 
   Path folder_;
-  std::vector<Change> changes_;
+  std::vector<Step> steps_;
 };
 
 }  // namespace talov7

@@ -1,6 +1,7 @@
 #include "talov7/media/photo_library_service.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "media/exif.hpp"
 #include "media/folder_edit.hpp"
@@ -30,10 +31,11 @@ void saveRow(const KWVideoStorage& storage, const KWVideoModel& record, const Co
   storage.saveVideoModel(record, completion);
 }
 
-/// Saves the row and lets `changeFiles` edit the record's folder: both, or neither. The files change
-/// before the commit, so that the index never lists a record whose files are still to be written.
+/// Saves the row and the files that `planFiles` plans in the record's folder: both, or neither, also when the
+/// process stops midway (see `FolderEdit`). The files change before the commit, so that the index never
+/// lists a record whose files are still to be written.
 template <typename Storage, typename Record>
-void store(const Storage& storage, const Record& record, const std::function<bool(FolderEdit&)>& changeFiles,
+void store(const Storage& storage, const Record& record, const std::function<bool(FolderEdit&)>& planFiles,
            const Completion& completion) {
   const std::optional<Path> file = record.fullPath();
   if (!file || !storage.queue()) {
@@ -41,19 +43,35 @@ void store(const Storage& storage, const Record& record, const std::function<boo
     return;
   }
   storage.queue()->inDatabase([&](Database& database) {
-    FolderEdit edit(file->parent_path());
-    const bool stored = database.inTransaction([&](Database&, bool& rollback) {
-      saveRow(storage, record, [&](bool saved) { rollback = !saved || !changeFiles(edit); });
+    // A change left unfinished in the folder is taken back before the next one is planned on what is there.
+    const Path folder = file->parent_path();
+    if (!FolderEdit::takeBackUnfinished(database, folder)) {
+      if (completion) completion(false);
+      return;
+    }
+    FolderEdit edit(folder);
+    const bool recorded = planFiles(edit) && edit.record(database);
+    const bool stored = recorded && database.inTransaction([&](Database&, bool& rollback) {
+      saveRow(storage, record,
+              [&](bool saved) { rollback = !saved || !edit.apply() || !edit.forget(database); });
     });
-    stored ? edit.keep() : edit.undo();
+    if (stored) {
+      edit.keep();
+    } else if (recorded) {
+      edit.undo(database);
+    }
     if (completion) completion(stored);
   });
 }
 
+/// Plans to write the bytes; false when there are none to write.
 bool write(FolderEdit& edit, const std::string& name, const std::optional<Data>& bytes, const char* what) {
-  const bool written = bytes && edit.write(name, bytes->bytes());
-  KWLogInfo("create %s done %d", what, written);
-  return written;
+  if (!bytes) {
+    KWLogInfo("create %s done %d", what, false);
+    return false;
+  }
+  edit.write(name, *bytes, what);
+  return true;
 }
 
 std::optional<Data> thumbnailOf(const Image& image) {
@@ -96,12 +114,9 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
     const auto to = fileNamesOf(renamed);
     for (std::size_t i = 0; i < from.size(); ++i) renamings.push_back({from[i], to[i]});
   }
-  const auto moveFiles = [&](FolderEdit& edit) {
-    const bool moved = edit.rename(renamings);
-    KWLogInfo("rename %s done %d", what, moved);
-    return moved;
-  };
+  const auto moveFiles = [&](FolderEdit& edit) { return edit.rename(renamings); };
   const auto finish = [&](bool stored) {
+    KWLogInfo("rename %s done %d", what, stored);
     if (stored) record = renamed;
     if (completion) completion(stored);
   };
@@ -115,19 +130,77 @@ template <typename Storage, typename Record>
 void deleteRecords(const Storage& storage, const std::vector<Record>& records) {
   for (const Record& record : records) {
     if (!record.create_time) continue;
-    // The folder goes while the queue is still held, so that it cannot take a new save with it.
+    // The folder goes once the row's deletion has committed, while the queue is still held, so that it
+    // cannot take a new save with it.
     storage.removeObjectsFrom(Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
-                              [&](bool) {
-                                if (const std::optional<Path> folder = record.fullPathDocmentPath())
-                                  files::remove(*folder);
+                              [&](bool removed) {
+                                const std::optional<Path> folder = record.fullPathDocmentPath();
+                                if (removed && folder) FolderEdit::discard(*folder);
                               });
   }
+}
+
+/// The folders that rows of the table name; nothing when the table cannot be read.
+template <typename Record>
+std::optional<std::set<Path>> foldersOfRows(Database& database, const char* table) {
+  const auto rows = database.executeQuery("SELECT * FROM " + Database::quoted(table));
+  if (!rows) return std::nullopt;
+  std::set<Path> folders;
+  for (const Dictionary& row : *rows) {
+    if (const auto folder = KWBeanUtils::objectForClass<Record>(row).fullPathDocmentPath())
+      folders.insert(*folder);
+  }
+  return folders;
+}
+
+/// Removes the folders without a row and the hidden files that steps leave behind, except where a change
+/// is still recorded.
+void sweepLibrary(const std::optional<Path>& library, const std::optional<std::set<Path>>& kept,
+                  const std::set<Path>& unfinished) {
+  if (!library || !kept) return;
+  FolderEdit::sweep(*library);
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(*library, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const Path folder = entry->path();
+    if (!entry->is_directory() || FolderEdit::isLeftBehind(folder) || unfinished.count(folder) != 0) continue;
+    if (kept->count(folder) != 0) {
+      FolderEdit::sweep(folder);
+    } else {
+      KWLogInfo("remove folder without a row %s done %d", folder.c_str(), files::remove(folder));
+    }
+  }
+}
+
+/// Makes the library whole after a process stopped midway: takes back the changes that were not committed,
+/// then sweeps. It holds the index's write lock meanwhile, so that no other process can plan a change that
+/// the sweep would not know of.
+void repair(const KWImageStorage& imageStorage, const Path& index) {
+  if (!imageStorage.queue()) return;
+  imageStorage.queue()->inTransaction([&](Database& database, bool&) {
+    FolderEdit::takeBackUnfinished(database);
+    std::error_code ignored;
+    const std::set<Path> unfinished = FolderEdit::unfinishedFolders(database);
+    // Only folders that are there: opening creates none.
+    const Path documents = sandbox::documents();
+    if (std::filesystem::is_directory(documents / "image", ignored)) {
+      sweepLibrary(ImageSandBoxDir(), foldersOfRows<KWImageModel>(database, KWImageStorage::kTable),
+                   unfinished);
+    }
+    if (std::filesystem::is_directory(documents / "video", ignored)) {
+      sweepLibrary(VideoSandBoxDir(), foldersOfRows<KWVideoModel>(database, KWVideoStorage::kTable),
+                   unfinished);
+    }
+    FolderEdit::sweep(index.parent_path());
+  });
 }
 
 }  // namespace
 
 KWPhotoLibraryService::KWPhotoLibraryService()
-    : imageStorage_(providedIndexPath()), videoStorage_(providedIndexPath()) {}
+    : imageStorage_(providedIndexPath()), videoStorage_(providedIndexPath()) {
+  repair(imageStorage_, providedIndexPath());
+}
 
 void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
                                            const std::optional<Data>& updateSandBoxData,

@@ -100,9 +100,17 @@ bool move(const Path& from, const Path& to) {
 }
 
 bool remove(const Path& path) {
+  // Entry by entry, so that a folder loses all it can even when one entry stays.
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT;
+  if (!S_ISDIR(status.st_mode)) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  bool emptied = true;
   std::error_code error;
-  std::filesystem::remove_all(path, error);
-  return !error;
+  for (std::filesystem::directory_iterator entry(path, error), end; !error && entry != end;
+       entry.increment(error)) {
+    emptied = files::remove(entry->path()) && emptied;
+  }
+  return !error && emptied && (::rmdir(path.c_str()) == 0 || errno == ENOENT);
 }
 
 }  // namespace talov7::files

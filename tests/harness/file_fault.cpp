@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,19 +14,24 @@ namespace {
 
 /// Steps up to and including the failing one. Relaxed, so that it hides no race from ThreadSanitizer.
 std::atomic<int> stepsLeft = 0;
+std::atomic<bool> removalsCount = false;
+std::atomic<bool> stopsThere = false;
 
 bool stepFails() {
   int left = stepsLeft.load(std::memory_order_relaxed);
   while (left > 0 && !stepsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
   }
   if (left != 1) return false;
+  if (stopsThere.load(std::memory_order_relaxed)) _exit(FileFault::kStopped);
   errno = EIO;
   return true;
 }
 
 }  // namespace
 
-FileFault::FileFault(int step) {
+FileFault::FileFault(int step, Steps steps, Effect effect) {
+  removalsCount = steps == Steps::withRemovals;
+  stopsThere = effect == Effect::stop;
   stepsLeft = step;
 }
 
@@ -44,6 +50,8 @@ int __real_open(const char* path, int flags, ...);
 ssize_t __real_write(int file, const void* bytes, std::size_t count);
 int __real_fsync(int file);
 int __real_rename(const char* from, const char* to);
+int __real_unlink(const char* path);
+int __real_rmdir(const char* path);
 
 int __wrap_open(const char* path, int flags, ...) {
   if ((flags & O_CREAT) == 0) return __real_open(path, flags);
@@ -64,6 +72,14 @@ int __wrap_fsync(int file) {
 
 int __wrap_rename(const char* from, const char* to) {
   return stepFails() ? -1 : __real_rename(from, to);
+}
+
+int __wrap_unlink(const char* path) {
+  return removalsCount.load(std::memory_order_relaxed) && stepFails() ? -1 : __real_unlink(path);
+}
+
+int __wrap_rmdir(const char* path) {
+  return removalsCount.load(std::memory_order_relaxed) && stepFails() ? -1 : __real_rmdir(path);
 }
 
 }  // extern "C"

@@ -3,8 +3,9 @@
 namespace talov7::test {
 
 /// Makes one file step of the SDK fail, as a full or broken disk would. The steps are creating a file,
-/// writing, flushing and renaming, counted from 1 on all threads while this object lives; what other
-/// libraries do with their files is not counted. One at a time. To fail each step in turn:
+/// writing, flushing and renaming, and with `Steps::withRemovals` also removing a file or an empty folder,
+/// counted from 1 on all threads while this object lives; what other libraries do with their files is not
+/// counted. One at a time. To fail each step in turn:
 ///
 ///     for (int step = 1;; ++step) {
 ///       const FileFault fault(step);
@@ -12,9 +13,16 @@ namespace talov7::test {
 ///       if (!fault.struck()) break;
 ///       EXPECT_FALSE(saved);
 ///     }
+///
+/// With `Effect::stop` the process ends there instead, with `_exit(kStopped)`, as if it had been killed just
+/// before the step; for a child process.
 class FileFault {
  public:
-  explicit FileFault(int step);
+  enum class Steps { withoutRemovals, withRemovals };
+  enum class Effect { fail, stop };
+  static constexpr int kStopped = 86;
+
+  explicit FileFault(int step, Steps steps = Steps::withoutRemovals, Effect effect = Effect::fail);
   FileFault(const FileFault&) = delete;
   FileFault& operator=(const FileFault&) = delete;
   ~FileFault();

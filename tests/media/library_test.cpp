@@ -213,7 +213,7 @@ TEST_F(Library, ACopyFromBeforeARenameCannotPartTheRowFromItsFiles) {
   EXPECT_EQ(state(), before);
 }
 
-TEST_F(Library, AFailedCommitTakesTheFilesBack) {
+TEST_F(Library, AFailedCommitTakesTheFilesBackAndKeepsThoseOfADelete) {
   Clock::drive();
   KWImageModel model = photo("p.jpg", 1);
   ASSERT_TRUE(save(model));
@@ -222,7 +222,25 @@ TEST_F(Library, AFailedCommitTakesTheFilesBack) {
   Database reader(index);
   ASSERT_TRUE(reader.executeUpdate("BEGIN") && reader.executeQuery("SELECT * FROM photo_data"));
   EXPECT_FALSE(save(photo("p.jpg", 1, "retake")) || save(photo("q.jpg", 2)) || rename(model, "a.jpg"));
+  library.deleteImages({model});
   EXPECT_EQ(state(), before);
+}
+
+TEST_F(Library, ADamagedPlanIsForgottenWithoutTouchingAnyFile) {
+  ASSERT_TRUE(save(photo("p.jpg", 1)));
+  const auto before = state();
+  const std::string plans[] = {
+      "'db', 0, 0, 'folder', '', ''", "'image', 0, 0, 'folder', '', ''", "'image/1', 0, 0, 'write', '', ''",
+      "'image/2', 0, 0, 'rename', 'a.jpg', '../1/p.jpg'", "'image/1', 0, 1, 'unknown', 'p.jpg', ''"};
+  for (const std::string& plan : plans) {
+    ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"INSERT INTO library_change VALUES (" + plan +
+                               ")\""));
+  }
+  const KWPhotoLibraryService reopened;
+  EXPECT_EQ(state(), before);
+  EXPECT_TRUE(files::exists(index));
+  EXPECT_EQ(test::outputOf("sqlite3 " + index.string() + " 'SELECT count(*) FROM library_change'"), "0\n");
+  EXPECT_TRUE(save(photo("p.jpg", 1, "retake")));
 }
 
 TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
@@ -237,6 +255,34 @@ TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
   }));
   EXPECT_THAT(damaged.getAllDatas(), testing::IsEmpty());
   EXPECT_THAT(contents("video"), testing::IsEmpty());
+}
+
+TEST(LibraryIndex, AnIndexFromBeforeChangesWerePlannedIsUpgradedAndKeepsItsRecords) {
+  // The schema and a record as the first version stored them.
+  const Path documents = sandbox::documents();
+  const Path index = documents / "db/photolibrary.sqlite";
+  ASSERT_TRUE(files::ensureDirectory(documents / "db") && files::ensureDirectory(documents / "image/5"));
+  ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() +
+                             " \"CREATE TABLE photo_data (image_name TEXT, create_time REAL);"
+                             " CREATE UNIQUE INDEX photo_data_by_time ON photo_data (create_time);"
+                             " CREATE TABLE video_data (video_name TEXT, create_time REAL, duration REAL);"
+                             " CREATE UNIQUE INDEX video_data_by_time ON video_data (create_time);"
+                             " CREATE TABLE version (version TEXT); INSERT INTO version VALUES ('1.0');"
+                             " INSERT INTO photo_data VALUES ('p.jpg', 5)\""));
+  for (const char* name : {"p.jpg", "p.png", "thumb_p.jpg"})
+    ASSERT_TRUE(files::replace(documents / "image/5" / name, bytesOf(std::string_view(name))));
+
+  const KWPhotoLibraryService library;
+  KWImageModel model{{}, {}, "p.jpg", 5};
+  bool renamed = false;
+  library.renameImageModel(model, "a.jpg", [&](bool done) { renamed = done; });
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(test::outputOf(
+                "sqlite3 " + index.string() +
+                " 'SELECT * FROM photo_data; SELECT * FROM version; SELECT count(*) FROM library_change'"),
+            "a.jpg|5.0\n1.1\n0\n");
+  EXPECT_EQ(files::read(documents / "image/5/a.png")->text(), "p.png");
+  EXPECT_EQ(files::read(documents / "image/5/thumb_a.jpg")->text(), "thumb_p.jpg");
 }
 
 }  // namespace

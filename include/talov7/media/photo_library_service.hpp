@@ -18,8 +18,10 @@ inline constexpr const char* KWPhotoLibraryDataChangedNotification = "KWPhotoLib
 /// The media library: photos and videos in the sandbox, and their index Documents/db/photolibrary.sqlite.
 ///
 /// Any thread. Every operation returns after its completion has run; that of a save or rename runs on the
-/// database queue and may be empty. A save or rename changes the row and all the files, or completes with
-/// false and changes none. A record needs a creation time and a plain file name (no slash, "." or "..").
+/// database queue and may be empty. A save, re-save, rename or delete changes the row and all the files, or
+/// none of them: a save or rename completes with true exactly when it was committed. When a step fails or the
+/// process stops midway, whatever was done is taken back, at the latest by the next open. A record needs a
+/// creation time and a plain file name (no slash, "." or "..").
 class KWPhotoLibraryService {
  public:
   using Completion = KWDefaultStorage::Completion;
@@ -27,6 +29,11 @@ class KWPhotoLibraryService {
 
   /// Opens the index, creating or upgrading it as needed. One too damaged for that is left as it is:
   /// saves and renames then fail, and lists are empty.
+  ///
+  /// Then it makes the library whole after a process that stopped midway: it takes back the changes that
+  /// were not committed, and removes the folders without a row and the hidden files (".talov7-…") that the
+  /// steps leave behind, sparing those of a change that another running process is making. So a host puts a
+  /// video into its folder after saving the record, or at least before the library is opened again.
   KWPhotoLibraryService();
 
   const KWImageStorage& imageStorage() const { return imageStorage_; }
@@ -62,7 +69,8 @@ class KWPhotoLibraryService {
   /// All photos and videos, oldest first.
   std::vector<Record> getAllDatas() const;
 
-  /// Delete the row and the whole folder of each record's creation time.
+  /// Delete the row and, once that has committed, the whole folder of each record's creation time. A row
+  /// that cannot be deleted keeps its folder.
   void deleteImages(const std::vector<KWImageModel>& models) const;
   void deleteVideos(const std::vector<KWVideoModel>& models) const;
 

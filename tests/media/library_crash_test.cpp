@@ -1,0 +1,318 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "harness/file_fault.hpp"
+#include "harness/harness.hpp"
+#include "media/picture.hpp"
+#include "talov7/media/photo_library_service.hpp"
+#include "talov7/platform/sandbox.hpp"
+
+// A save, re-save, rename or delete changes a photo's row and all its files, or nothing: when any file step
+// fails, when the process stops before any of them, and when it is killed at any moment.
+
+namespace talov7 {
+namespace {
+
+using test::FileFault;
+using Completion = KWPhotoLibraryService::Completion;
+using Files = std::map<std::string, std::string>;
+
+constexpr auto kWithRemovals = FileFault::Steps::withRemovals;
+constexpr std::string_view kHidden = ".talov7-";
+
+KWImageModel photo(double time, const std::string& name = "p.jpg", const std::string& content = "photo") {
+  return {Data::copyOf(content), Data::copyOf("original of " + content), name, time};
+}
+
+/// A record as it stands: its row as the sqlite3 shell prints it, whether its folder exists, and the files
+/// in it, with a thumbnail shown only as being a JPEG.
+struct RecordState {
+  std::string row;
+  bool folder = false;
+  Files files;
+
+  bool operator==(const RecordState&) const = default;
+};
+
+void PrintTo(const RecordState& state, std::ostream* out) {
+  *out << '"' << state.row << "\" folder " << state.folder << " {";
+  for (const auto& [name, content] : state.files) *out << ' ' << name << ": " << content;
+  *out << " }";
+}
+
+RecordState photoState(const std::string& row, const std::string& name, const std::string& content) {
+  const std::string stem = name.substr(0, name.size() - 4);
+  return {row, true, {{name, content}, {stem + ".png", "original of " + content}, {"thumb_" + name, "JPEG"}}};
+}
+
+/// One operation on the photo of a creation time, which `setUp` has prepared, and the photo after it.
+struct Operation {
+  const char* name;
+  std::function<void(const KWPhotoLibraryService&, double time)> setUp;
+  /// Nothing for a delete, which reports no result.
+  std::function<std::optional<bool>(const KWPhotoLibraryService&, double time)> run;
+  std::function<RecordState(const std::string& timeText)> after;
+};
+
+bool save(const KWPhotoLibraryService& library, const KWImageModel& model) {
+  std::optional<bool> result;
+  library.saveImageModel(model, model.data, test::gradientPicture(48, 36), [&](bool done) { result = done; });
+  return result.value();
+}
+
+const std::vector<Operation>& operations() {
+  static const std::vector<Operation> all = {
+      {"save", [](const KWPhotoLibraryService&, double) {},
+       [](const KWPhotoLibraryService& library, double time) { return save(library, photo(time)); },
+       [](const std::string& time) { return photoState("p.jpg|" + time, "p.jpg", "photo"); }},
+      {"re-save",
+       [](const KWPhotoLibraryService& library, double time) { ASSERT_TRUE(save(library, photo(time))); },
+       [](const KWPhotoLibraryService& library, double time) {
+         return save(library, photo(time, "p.jpg", "retake"));
+       },
+       [](const std::string& time) { return photoState("p.jpg|" + time, "p.jpg", "retake"); }},
+      {"rename",
+       [](const KWPhotoLibraryService& library, double time) { ASSERT_TRUE(save(library, photo(time))); },
+       [](const KWPhotoLibraryService& library, double time) -> std::optional<bool> {
+         KWImageModel model = photo(time);
+         std::optional<bool> result;
+         library.renameImageModel(model, "a.jpg", [&](bool done) { result = done; });
+         return result.value();
+       },
+       [](const std::string& time) { return photoState("a.jpg|" + time, "a.jpg", "photo"); }},
+      {"delete",
+       [](const KWPhotoLibraryService& library, double time) { ASSERT_TRUE(save(library, photo(time))); },
+       [](const KWPhotoLibraryService& library, double time) -> std::optional<bool> {
+         library.deleteImages({photo(time)});
+         return std::nullopt;
+       },
+       [](const std::string&) { return RecordState(); }},
+  };
+  return all;
+}
+
+/// Without the files that steps leave hidden, which the next open sweeps.
+RecordState visible(RecordState state) {
+  std::erase_if(state.files, [](const auto& file) { return file.first.starts_with(kHidden); });
+  return state;
+}
+
+/// A kill loses no written bytes, so the library may live in memory, where flushing costs nothing: the
+/// thousands of flushes here then take seconds on any disk. Empty when there is no such place.
+Path memorySandbox() {
+  std::error_code error;
+  if (!std::filesystem::is_directory("/dev/shm", error)) return {};
+  std::string folder = "/dev/shm/talov7-library-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) return {};
+  sandbox::setRoot(folder);
+  return folder;
+}
+
+class LibraryCrash : public testing::Test {
+ protected:
+  ~LibraryCrash() override {
+    if (!memory.empty()) files::remove(memory);
+  }
+
+  RecordState stateOf(double time) const {
+    RecordState state = filesOf(formatRow("%g", time));
+    state.row = query(formatRow("SELECT * FROM photo_data WHERE create_time = %g", time));
+    return state;
+  }
+
+  /// The folder's part of a record's state.
+  RecordState filesOf(const std::string& folderName) const {
+    RecordState state;
+    const Path folder = documents / "image" / folderName;
+    state.folder = std::filesystem::is_directory(folder);
+    if (!state.folder) return state;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string content(files::read(entry).value_or(Data()).text());
+      const bool thumbnail = entry.path().filename().string().starts_with("thumb_");
+      state.files[entry.path().filename()] = thumbnail && content.starts_with("\xFF\xD8") ? "JPEG" : content;
+    }
+    return state;
+  }
+
+  /// What breaks the promise anywhere in the library: a row without all its files under its name (the
+  /// original of the photo's own bytes among them), a folder without a row, hidden files, or a change still
+  /// recorded as unfinished.
+  std::vector<std::string> breaches() const {
+    std::vector<std::string> found;
+    std::set<std::string> rowFolders;
+    std::istringstream rows(
+        query("SELECT CAST(create_time AS INTEGER) || '|' || image_name FROM photo_data; "
+              "SELECT 'unfinished|' || folder FROM library_change"));
+    for (std::string row; std::getline(rows, row);) {
+      const std::string time = row.substr(0, row.find('|'));
+      const std::string name = row.substr(row.find('|') + 1);
+      if (time == "unfinished") {
+        found.push_back("unfinished change in " + name);
+        continue;
+      }
+      rowFolders.insert(time);
+      const RecordState state = filesOf(time);
+      const std::string content = state.files.count(name) != 0 ? state.files.at(name) : "";
+      if (content.empty() || state.files != photoState("", name, content).files)
+        found.push_back("row without its files: " + row);
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(documents)) {
+      const Path relative = entry.path().lexically_relative(documents);
+      if (relative.filename().string().starts_with(kHidden))
+        found.push_back("left behind: " + relative.string());
+      if (relative.parent_path() == "image" && rowFolders.count(relative.filename()) == 0)
+        found.push_back("folder without a row: " + relative.string());
+    }
+    return found;
+  }
+
+  std::string query(const std::string& sql) const {
+    std::string output = test::outputOf("sqlite3 " + index.string() + " \"" + sql + "\"").value();
+    if (output.ends_with('\n')) output.pop_back();
+    return output;
+  }
+
+  template <typename... Values>
+  static std::string formatRow(const char* format, Values... values) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+  }
+
+  /// Runs the work in a child process and answers how it ended: its exit status, or -1 when killed.
+  static int inChild(const std::function<void()>& work, const std::function<void(pid_t)>& meanwhile = {}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      work();
+      _exit(0);
+    }
+    if (meanwhile) meanwhile(child);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  const Path memory = memorySandbox();
+  const Path documents = sandbox::documents();
+  const Path index = documents / "db/photolibrary.sqlite";
+  const KWPhotoLibraryService library;
+};
+
+TEST_F(LibraryCrash, AFailedFileStepIsReportedAndChangesNothing) {
+  double time = 1000;
+  for (const Operation& operation : operations()) {
+    int failures = 0;
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(testing::Message() << operation.name << ", step " << step);
+      time += 1;
+      operation.setUp(library, time);
+      const RecordState before = stateOf(time);
+      const FileFault fault(step, kWithRemovals);
+      const std::optional<bool> result = operation.run(library, time);
+      const bool struck = fault.struck();
+      const RecordState now = stateOf(time);
+      // A step that fails after the commit only leaves hidden files behind.
+      EXPECT_EQ(visible(now), result.value_or(true) ? operation.after(formatRow("%.1f", time)) : before);
+      failures += result == false;
+      const KWPhotoLibraryService reopened;
+      EXPECT_EQ(stateOf(time), visible(now));
+      EXPECT_THAT(breaches(), testing::IsEmpty());
+      if (!struck) {
+        EXPECT_NE(result, false);
+        break;
+      }
+    }
+    if (operation.name != std::string("delete")) {
+      EXPECT_GE(failures, 3) << operation.name;
+    }
+  }
+}
+
+TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNew) {
+  double time = 2000;
+  for (const Operation& operation : operations()) {
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(testing::Message() << operation.name << ", step " << step);
+      time += 1;
+      operation.setUp(library, time);
+      const RecordState before = stateOf(time);
+      const int status = inChild([&] {
+        const KWPhotoLibraryService child;
+        const FileFault stop(step, kWithRemovals, FileFault::Effect::stop);
+        operation.run(child, time);
+      });
+      ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
+      const KWPhotoLibraryService reopened;
+      const RecordState after = operation.after(formatRow("%.1f", time));
+      const RecordState now = stateOf(time);
+      EXPECT_TRUE(now == before || now == after) << testing::PrintToString(now);
+      EXPECT_THAT(breaches(), testing::IsEmpty());
+      if (status == 0) {
+        EXPECT_EQ(now, after);
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(LibraryCrash, KillsAtRandomMomentsLeaveRowsAndFilesTogether) {
+  // Saves, re-saves, renames and deletes among a few photos, until the parent kills the process.
+  const auto work = [&](unsigned seed) {
+    const KWPhotoLibraryService child;
+    std::minstd_rand random(seed);
+    for (int round = 0;; ++round) {
+      const double time = 1 + random() % 4;
+      const std::string content = "photo " + std::to_string(seed) + "-" + std::to_string(round);
+      std::optional<KWImageModel> stored;
+      child.getImageModels([&](const std::vector<KWImageModel>& all) {
+        for (const KWImageModel& model : all) {
+          if (model.create_time == time) stored = model;
+        }
+      });
+      const char* names[] = {"p.jpg", "a.jpg", "b.jpg"};
+      switch (stored ? random() % 3 : 0) {
+        case 0:
+          save(child, photo(time, stored ? *stored->image_name : "p.jpg", content));
+          break;
+        case 1:
+          child.renameImageModel(*stored, names[random() % 3], nullptr);
+          break;
+        default:
+          child.deleteImages({*stored});
+      }
+    }
+  };
+
+  std::minstd_rand random(7);
+  int kills = 0;
+  int interrupted = 0;  // Kills that left something for the next open to mend.
+  // A few seconds, and at least a few kills on a slow machine.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end || kills < 10) {
+    const int status =
+        inChild([&] { work(random()); },
+                [&](pid_t child) {
+                  std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
+                  kill(child, SIGKILL);
+                });
+    ASSERT_EQ(status, -1);  // Only the kill ends the child.
+    ++kills;
+    interrupted += !breaches().empty();
+    const KWPhotoLibraryService reopened;
+    ASSERT_THAT(breaches(), testing::IsEmpty()) << "after " << kills << " kills";
+  }
+  RecordProperty("kills", kills);
+  RecordProperty("interrupted", interrupted);
+}
+
+}  // namespace
+}  // namespace talov7
