@@ -101,9 +101,10 @@ std::vector<Data> seeds() {
   }
   // As editors leave it: a comment and a colour profile in front of the record.
   Blob edited = pack(photoOf(5, 4, 2), kJpeg).value();
-  constexpr std::uint8_t kEdits[] = {0xFF, 0xFE, 0,   3,   'x', 0xFF, 0xE2, 0,   14, 'I', 'C', 'C',
+  constexpr std::uint8_t kEdits[] = {0xFF, 0xFE, 0,   3,   'x', 0xFF, 0xE2, 0,   16, 'I', 'C', 'C',
                                      '_',  'P',  'R', 'O', 'F', 'I',  'L',  'E', 0,  1,   1};
   edited.insert(edited.begin() + 14, std::begin(kEdits), std::end(kEdits));
+  require(unpack(edited, TQJPEGAllData::create()), "the record behind an editor's segments can be read");
   all.push_back(Data::copyOf(edited));
   return all;
 }

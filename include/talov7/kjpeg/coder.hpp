@@ -33,7 +33,8 @@ struct Ori_File_Data_t {
 /// The coder's own version, "0.3.0".
 const char* kjpeg_coder_version();
 
-/// Completes the descriptor and tells the length of the packed file.
+/// Completes the descriptor and tells the length of the packed file. A segment of the file's header that is
+/// cut short or has an impossible length gives -2, since a record could hide behind it.
 std::int32_t kjpeg_coder_get_pack_size(const Kjpeg_AllData_t* kjpeg_alldata, Ori_File_Data_t* ori_file_data,
                                        std::uint32_t* pack_size);
 
@@ -43,7 +44,8 @@ std::int32_t kjpeg_coder_pack(const Kjpeg_AllData_t* kjpeg_alldata, const Ori_Fi
                               std::uint8_t* out);
 
 /// Releases what the record has and allocates the raw buffers, tables and list that the packed file
-/// announces. A file that does not hold them leaves the record as it was.
+/// announces. A file that does not hold them leaves the record as it was. Both this and
+/// `kjpeg_coder_unpack` take the first record in the file's header, wherever other programs' segments put it.
 std::int32_t kjpeg_coder_unpack_init(const std::uint8_t* ori_file_data, std::uint32_t file_len,
                                      Kjpeg_AllData_t* kjpeg_alldata);
 

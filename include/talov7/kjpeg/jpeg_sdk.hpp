@@ -25,8 +25,10 @@ class TQJPEGSDK {
   /// An object through which the static operations can be reached as well.
   static const TQJPEGSDK& helper();
 
-  /// Puts the record into the file, in place of one that it may hold. On failure the file is as it was.
-  /// Either way the record loses its two factory tables: set them anew before packing it again.
+  /// Puts the record into the file in place of the one that it holds, also where other programs' segments
+  /// stand before it, and drops any further old one; all other segments stay. On failure the file is as it
+  /// was; a header with a segment cut short gives -2. Either way the record loses its two factory tables:
+  /// set them anew before packing it again.
   static std::int64_t packageJPEGWithFilePath(const Path& path, const Bean& bean);
 
   /// Reads the file into a new record, which `customizedBean` sees before and `completion` after, also on
