@@ -98,7 +98,7 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
   }
   const auto moveFiles = [&](FolderEdit& edit) {
     const bool moved = edit.rename(renamings);
-    KWLogInfo("rename %s done %d", what, moved);
+    KWLogInfoIn("renameRecord", "rename %s done %d", what, moved);
     return moved;
   };
   const auto finish = [&](bool stored) {

@@ -49,9 +49,10 @@ void noteChangeOfAverage(Params& params) {
   params.average_array_index = static_cast<std::uint8_t>((index + 1) % kAgc3AverageDeltas);
   params.avrg_FIR = static_cast<std::int16_t>(std::accumulate(ring, ring + length, 0) / length);
 
-  kAgc.debug("average_array_length = %d", length);
-  for (int i = 0; i < length; ++i) kAgc.debug("average_delta_array[%d] = %d", i, ring[i]);
-  kAgc.debug("avrg_FIR = %d", params.avrg_FIR);
+  kAgc.debug({"average_array_length = %d", "calculate_infinite_impulse_response"}, length);
+  for (int i = 0; i < length; ++i)
+    kAgc.debug({"average_delta_array[%d] = %d", "calculate_infinite_impulse_response"}, i, ring[i]);
+  kAgc.debug({"avrg_FIR = %d", "calculate_infinite_impulse_response"}, params.avrg_FIR);
 }
 
 /// Where the demarcation point is heading: down by a share of the output range that an area leaves unused.
