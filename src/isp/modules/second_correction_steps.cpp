@@ -66,19 +66,20 @@ std::size_t ambientRow(std::span<const double> list, float celsius) {
 
 /// Shows the four entries around a place inside the grid, and their weights.
 void showCorners(const TauGrid& grid, std::size_t binStart, GridPlace ambient, GridPlace distance) {
+  constexpr const char* kStep = "read_tau";  // Whose lines these are.
   if (!kModule.logs() || distance.index + 1 == kDistanceColumns) return;
   const std::span rows = grid.temperatures.subspan(ambient.index, 2);
   const std::span columns = grid.distances.subspan(distance.index, 2);
   const double area = std::abs((rows[1] - rows[0]) * (columns[1] - columns[0]));
-  printDebug({"den = %lf", "read_tau"}, area);
+  printDebug({"den = %lf", kStep}, area);
   for (int corner = 0; corner < 4; ++corner) {
     const std::size_t down = corner / 2;
     const std::size_t right = corner % 2;
     const std::size_t entry = (ambient.index + down) * kDistanceColumns + distance.index + right;
     const double opposite = (rows[1 - down] - ambient.value) * (columns[1 - right] - distance.value);
-    printDebug({"index%d = %d", "read_tau"}, corner + 1, static_cast<int>(binStart + entry));
-    printDebug({"tau%d = %d", "read_tau"}, corner + 1, grid.entries[entry]);
-    printDebug({"f%d = %lf", "read_tau"}, corner + 1, std::abs(opposite) / area);
+    printDebug({"index%d = %d", kStep}, corner + 1, static_cast<int>(binStart + entry));
+    printDebug({"tau%d = %d", kStep}, corner + 1, grid.entries[entry]);
+    printDebug({"f%d = %lf", kStep}, corner + 1, std::abs(opposite) / area);
   }
 }
 
