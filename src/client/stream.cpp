@@ -96,7 +96,7 @@ void TQClient::runStart(Completion completion, const Progress& progress) {
   setGainStatus(high);
   const bool started = bringSensorUp(&error) && TQISPCamera::startStream(&error) == 0;
   if (started) queueISPRebuild(high);
-  KWLogInfo("startStream error = %s", describe(provisioningError).c_str());
+  KWLogInfoIn("startStream", "startStream error = %s", describe(provisioningError).c_str());
   postToMain(std::move(completion), started, error);
 }
 

@@ -98,7 +98,8 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
   }
   const auto moveFiles = [&](FolderEdit& edit) {
     const bool moved = edit.rename(renamings);
-    KWLogInfoIn("renameRecord", "rename %s done %d", what, moved);
+    KWLogInfoIn((std::is_same_v<Record, KWImageModel> ? "renameImageModel" : "renameVideoModel"),
+                "rename %s done %d", what, moved);
     return moved;
   };
   const auto finish = [&](bool stored) {
