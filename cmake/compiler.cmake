@@ -18,6 +18,16 @@ if(CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE})
 endif()
 
+# Source names that end up in messages (`__FILE__`) start at the project's root, so that no line and no
+# binary holds the directory of the machine that built it. Both forms are mapped: the absolute one, and the
+# one relative to the build tree that a compiler cache hands the compiler.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+file(RELATIVE_PATH source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" source_from_build "${source_from_build}")
+if(source_from_build)
+  add_compile_options(-fmacro-prefix-map=${source_from_build}/=)
+endif()
+
 # No fused multiply-add unless the code asks for one: results are the same on every processor.
 add_compile_options(-ffp-contract=off -fno-math-errno -fno-trapping-math -fno-semantic-interposition)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual

@@ -96,7 +96,7 @@ void TQClient::runStart(Completion completion, const Progress& progress) {
   setGainStatus(high);
   const bool started = bringSensorUp(&error) && TQISPCamera::startStream(&error) == 0;
   if (started) queueISPRebuild(high);
-  KWLogInfo("startStream error = %s", describe(provisioningError).c_str());
+  KWLogInfoIn("startStream", "startStream error = %s", describe(provisioningError).c_str());
   postToMain(std::move(completion), started, error);
 }
 
@@ -107,7 +107,7 @@ void TQClient::stopStream(Completion completion) {
     // First while the session can still reopen the shutter, then for a cycle that began after a failed stop.
     endWaitsForFrames();
     const bool closed = TQISPCamera::closeSession() == 0;
-    KWLogInfo("stopStream error = %s", describe(error).c_str());
+    KWLogInfoIn("stopStream", "stopStream error = %s", describe(error).c_str());
     isp::stop_write_ooc_data = 1;
     endWaitsForFrames();
     resetAutomation();

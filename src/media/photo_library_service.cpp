@@ -116,7 +116,8 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
   }
   const auto moveFiles = [&](FolderEdit& edit) { return edit.rename(renamings); };
   const auto finish = [&](bool stored) {
-    KWLogInfo("rename %s done %d", what, stored);
+    KWLogInfoIn((std::is_same_v<Record, KWImageModel> ? "renameImageModel" : "renameVideoModel"),
+                "rename %s done %d", what, stored);
     if (stored) record = renamed;
     if (completion) completion(stored);
   };

@@ -111,9 +111,10 @@ void KWDefaultStorage::removeObjectsFrom(std::string_view table, const std::opti
   const std::string statement = "DELETE FROM " + Database::quoted(table) + (where ? " WHERE " + *where : "");
   const auto remove = [&](Database& database) {
     const bool removed = database.executeUpdate(statement, values);
-    KWLogInfo("更新数据库：%s %d", statement.c_str(), removed);
+    KWLogInfoIn("removeObjectsFrom", "更新数据库：%s %d", statement.c_str(), removed);
     if (!removed)
-      KWLogInfo("更新失败：%s %s", where.value_or("(null)").c_str(), database.lastError().c_str());
+      KWLogInfoIn("removeObjectsFrom", "更新失败：%s %s", where.value_or("(null)").c_str(),
+                  database.lastError().c_str());
     return removed;
   };
   transact(remove, completion);

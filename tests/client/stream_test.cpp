@@ -1,6 +1,7 @@
 #include "client/fixture.hpp"
 #include "talov7/camera/errors.hpp"
 #include "talov7/isp/isp_client.hpp"
+#include "talov7/log/registry.hpp"
 #include "talov7/platform/app.hpp"
 #include "talov7/platform/sandbox.hpp"
 
@@ -8,6 +9,8 @@ namespace talov7::test {
 namespace {
 
 using sim::Command;
+using testing::ElementsAre;
+using testing::MatchesRegex;
 using Stream = ClientTest;
 
 TEST_F(Stream, ReadsTheRoomsTargetsAndStopsCleanly) {
@@ -18,6 +21,32 @@ TEST_F(Stream, ReadsTheRoomsTargetsAndStopsCleanly) {
   ASSERT_TRUE(stop());
   EXPECT_FALSE(TQClient::isStreaming() || TQClient::isSessionOpened() || camera->isSessionOpen());
   EXPECT_TRUE(TQClient::isDeviceConnect());
+}
+
+// The stop logs from inside the block that it hands to the camera queue, yet under its own name; and the
+// file is named from the project's root, whatever directory the library was built in.
+TEST_F(Stream, TheStopsLogLineNamesItsFunctionAndNoBuildDirectory) {
+  struct Recorder : KWLogger {
+    void logMessage(const KWLogMessage& message) override {
+      if (message.message().starts_with("stopStream error")) {
+        lines.with([&](std::vector<std::string>& all) {
+          all.push_back(message.file() + " " +
+                        KWDefaultLogFormatter([](auto) { return "-"; }).formatLogMessage(message));
+        });
+      }
+    }
+    std::string loggerName() const override { return "recorder"; }
+    Guarded<std::vector<std::string>> lines;
+  };
+  const auto recorder = std::make_shared<Recorder>();
+  WKLog::addLogger(recorder, KWLogLevel::all);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(stop());
+  WKLog::sharedInstance().flush();
+  WKLog::removeLogger(recorder);
+  EXPECT_THAT(recorder->lines.get(),
+              ElementsAre(MatchesRegex(
+                  R"(src/client/stream\.cpp - \[INFO\] .* <stopStream:[0-9]+> stopStream error = .*)")));
 }
 
 TEST_F(Stream, EmissivityAndPictureLevelsHoldAcrossAGainSwitch) {

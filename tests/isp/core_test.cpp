@@ -7,6 +7,9 @@
 #include "isp/core/module.hpp"
 #include "isp/core/set_up.hpp"
 #include "isp/fixture.hpp"
+#include "talov7/isp/modules/env.hpp"
+#include "talov7/isp/modules/gamma.hpp"
+#include "talov7/isp/modules/ktbt.hpp"
 
 namespace talov7::test {
 namespace {
@@ -19,6 +22,38 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 
 using Core = IspTest;
+
+// A debug line names its source file without a directory, as an error line does, and only while the
+// module's log flag is set.
+TEST_F(Core, GettersEchoOnlyUnderTheirLogFlagAndNameTheFileAlone) {
+  const struct {
+    int (*get)(isp_module_handle_t*, std::uint32_t, void*);
+    Algorithm algorithm;
+    void* block;
+    const char* lines;
+  } getters[] = {
+      {ktbt_get_param, Algorithm::ktbt, &ktbt_priv_handle,
+       R"(librozid debug \[ktbt\.cpp:[0-9]+/ktbt_get_param\] version = 0
+librozid debug \[ktbt\.cpp:[0-9]+/ktbt_get_param\] param_id = 1
+)"},
+      {env_correct_get_param, Algorithm::env, &env_priv_handle,
+       R"(librozid debug \[env\.cpp:[0-9]+/env_correct_get_param\] param_id = 1
+)"},
+      {gamma_get_param, Algorithm::gamma, &gamma_priv_handle,
+       R"(librozid debug \[gamma\.cpp:[0-9]+/gamma_get_param\] param_id = 1
+)"},
+  };
+  for (const auto& getter : getters) {
+    isp_module_handle_t handle{.priv_handle = getter.block};
+    std::uint64_t value[8] = {};
+    ConsoleCapture console;
+    EXPECT_EQ(getter.get(&handle, 1, value), 0);
+    EXPECT_EQ(console.take(), "") << getter.lines;
+    set_algorithm_log_mask(static_cast<std::uint32_t>(getter.algorithm), 1);
+    EXPECT_EQ(getter.get(&handle, 1, value), 0);
+    EXPECT_THAT(console.take(), MatchesRegex(getter.lines));
+  }
+}
 
 TEST_F(Core, RecordsStartNeutralAndMayBeFreedTwice) {
   common_handle.cali_status.b_cali_status = 1;

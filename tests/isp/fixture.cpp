@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "isp/core/state_lock.hpp"
+#include "talov7/isp/core/diagnostics.hpp"
 #include "talov7/platform/bundle.hpp"
 
 namespace talov7::test {
@@ -26,6 +27,10 @@ IspTest::IspTest() {
 IspTest::~IspTest() {
   isp::destroy_common_handle();
   isp::destroy_data();
+  for (std::uint32_t id = 0; id < isp::kAlgorithmCount; ++id) {
+    isp::set_algorithm_log_mask(id, 0);
+    isp::set_algorithm_time_stat_mask(id, 0);
+  }
 }
 
 void IspTest::setUpRecords(int width, int height, std::string_view json) {

@@ -7,6 +7,7 @@ namespace talov7::test {
 namespace {
 
 using namespace isp;
+using testing::ContainsRegex;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -57,14 +58,38 @@ TEST_F(Kbc, AnAverageCoversExactlyItsFramesAndForgetsTheLastOne) {
   }
 }
 
-TEST_F(Kbc, StepsReportWhatTheyCannotDo) {
-  ConsoleCapture console;
-  k_calibration_priv_handle.frame_num = 0;
-  stepK(K_SIGNAL_LOW);
-  EXPECT_THAT(console.take(),
-              AllOf(HasSubstr("/get_low_image] framesize is zero!"), HasSubstr("get low image fail")));
-  stepK(4);
-  EXPECT_THAT(console.take(), HasSubstr("signal is not valid"));
+// Each line names this file alone and the exported function, or the step that it names itself.
+TEST_F(Kbc, StepsReportWhatTheyCannotDoUnderTheirOwnNames) {
+  const struct {
+    std::function<void()> fault;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {[] {
+         k_calibration_priv_handle.frame_num = 0;
+         stepK(K_SIGNAL_LOW);
+       },
+       {"get_low_image] framesize is zero!", "k_calibration] get low image fail"}},
+      {[] { stepK(4); }, {"k_calibration] signal is not valid"}},
+      {[] {
+         setParam(b_calibration_set_param, b_calibration_handle, B_CALIBRATION_SIGNAL, std::uint16_t{5});
+         b_calibration(&b_calibration_handle);
+       },
+       {"b_calibration] signal is not valid"}},
+      {[] {
+         kb_correction_priv_handle.k_data = nullptr;
+         kb_correction(&kb_correction_handle);
+       },
+       {"kb_correction] data is NULL"}},
+  };
+  for (const auto& c : cases) {
+    ConsoleCapture console;
+    c.fault();
+    const std::string printed = console.take();
+    for (const char* line : c.lines) {
+      EXPECT_THAT(printed, ContainsRegex(std::string(R"(librozid error \[kbc\.cpp:[0-9]+/)") + line + "\n"))
+          << printed;
+    }
+  }
 }
 
 TEST_F(Kbc, ShutterCycleSkipsTheSettlingFramesAndAveragesTheRest) {

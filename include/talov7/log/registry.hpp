@@ -82,6 +82,10 @@ class WKLog {
 #pragma GCC visibility pop
 
 /// Logs at info level like `printf`, with the caller's file, function and line.
-#define KWLogInfo(...)                                                                                     \
-  ::talov7::WKLog::log(true, ::talov7::KWLogLevel::info, ::talov7::KWLogFlag::info, 0, __FILE__, __func__, \
+#define KWLogInfo(...) KWLogInfoIn(__func__, __VA_ARGS__)
+
+/// The same under the name of `function`: inside a lambda, whose own name is only "operator()", the function
+/// that it belongs to.
+#define KWLogInfoIn(function, ...)                                                                         \
+  ::talov7::WKLog::log(true, ::talov7::KWLogLevel::info, ::talov7::KWLogFlag::info, 0, __FILE__, function, \
                        __LINE__, {}, __VA_ARGS__)

@@ -30,12 +30,18 @@ void writeCut(std::size_t size, const char* format, std::va_list arguments) {
   if (std::vsnprintf(line, size, format, arguments) > 0) console::write(line);
 }
 
+/// The file alone, so that no line tells where the library was built.
+const char* baseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
 void send(rozid_print_t hook, const char* shape, Message message, std::va_list arguments) {
   const bool toConsole = hook == rozid_error_info || hook == rozid_debug_info;
   if (hook == nullptr || (toConsole && !console::enabled())) return;
   char text[kDebugLineSize];
   std::vsnprintf(text, sizeof(text), message.format, arguments);
-  hook(shape, message.where.file, message.where.line, message.where.function, text);
+  hook(shape, baseName(message.where.file), message.where.line, message.where.function, text);
 }
 
 template <typename Byte>
@@ -79,7 +85,6 @@ void rozid_error_void(const char* /*format*/, ...) {}
 void rozid_debug_void(const char* /*format*/, ...) {}
 
 int fail(Message message, ...) {
-  if (const char* slash = std::strrchr(message.where.file, '/')) message.where.file = slash + 1;
   std::va_list arguments;
   va_start(arguments, message);
   send(rozid_error_print, "librozid error [%s:%d/%s] %s\n", message, arguments);

@@ -81,7 +81,7 @@ int Module::setParam(isp_module_handle_t* handle, ParamTables tables, std::uint3
     return fail({paramWithoutHandle, where});
   }
   const auto set = findAccess(*this, handle->version, tables, id, &Access::set, where);
-  return set != nullptr ? set(Job(*handle), value) : kFailed;
+  return set != nullptr ? set(Job(*handle, where.function), value) : kFailed;
 }
 
 int Module::getParam(isp_module_handle_t* handle, ParamTables tables, std::uint32_t id, void* value,
@@ -90,12 +90,12 @@ int Module::getParam(isp_module_handle_t* handle, ParamTables tables, std::uint3
   if (handle == nullptr || value == nullptr || handle->priv_handle == nullptr) {
     return fail({paramWithoutHandle, where});
   }
-  if (getEchoesVersion) printDebug({"version = %d", where}, handle->version);
+  if (getEchoesVersion) debug({"version = %d", where}, handle->version);
   if (getEchoesId == Echo::always || (getEchoesId == Echo::inVersion0 && handle->version == 0)) {
-    printDebug({"param_id = %d", where}, id);
+    debug({"param_id = %d", where}, id);
   }
   const auto get = findAccess(*this, handle->version, tables, id, &Access::get, where);
-  return get != nullptr ? get(Job(*handle), value) : kFailed;
+  return get != nullptr ? get(Job(*handle, where.function), value) : kFailed;
 }
 
 int Module::run(isp_module_handle_t* handle, const std::function<int(Job)>& body, Where where) const {
@@ -107,7 +107,7 @@ int Module::run(isp_module_handle_t* handle, const std::function<int(Job)>& body
   const Clock::TimePoint start = timed ? Clock::now() : Clock::TimePoint();
 
   const Refusal* refusal = objection(*this, *handle);
-  const int result = refusal != nullptr ? refuse(*refusal, where) : body(Job(*handle));
+  const int result = refusal != nullptr ? refuse(*refusal, where) : body(Job(*handle, where.function));
   if (refusal != nullptr && result != kOk) return result;
 
   if (timed) {

@@ -62,7 +62,7 @@ struct Module {
   Refusal processWithoutBlock = {nullptr, kOk};  ///< Without a text it counts as missing data.
   Refusal processWithoutData = {"data is NULL", kOk};
 
-  /// Whether `getParam` prints "version = %d" and "param_id = %d", whatever the log flag says.
+  /// Whether `getParam` prints "version = %d" and "param_id = %d" (while the log flag is set).
   bool getEchoesVersion = false;
   Echo getEchoesId = Echo::never;
 

@@ -19,7 +19,11 @@ namespace talov7::isp {
 /// A handle that has passed the module's checks.
 class Job {
  public:
-  explicit Job(isp_module_handle_t& handle) : handle_(&handle) {}
+  /// `step` is the exported function that runs the job, which the job's lines name.
+  explicit Job(isp_module_handle_t& handle, const char* step = "") : handle_(&handle), step_(step) {}
+
+  /// For lines printed by the algorithm's inner helpers: `fail({"text", job.step()})`.
+  const char* step() const { return step_; }
 
   isp_module_handle_t& handle() const { return *handle_; }
   std::uint32_t version() const { return handle_->version; }
@@ -40,6 +44,7 @@ class Job {
 
  private:
   isp_module_handle_t* handle_;
+  const char* step_;
 };
 
 /// The value behind a caller's pointer, whatever its alignment.

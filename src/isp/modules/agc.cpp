@@ -91,7 +91,7 @@ constexpr Param kParams3[] = {
 
 int setLevel1(Params1& params, std::uint32_t level) {
   if (level >= kPresets) {
-    printDebug({"level is not exist", "agc_set_level"});
+    kAgc.debug({"level is not exist", "agc_set_level"});
     return kFailed;
   }
   params.level = level;

@@ -41,6 +41,7 @@ constexpr Step kCurveSteps[] = {
 };
 
 void noteChangeOfAverage(Params& params) {
+  constexpr const char* kStep = "calculate_infinite_impulse_response";  // Whose lines these are.
   std::int16_t* ring = params.average_delta_array;
   const int index = params.average_array_index % int{kAgc3AverageDeltas};
   const int length = std::min<int>(params.average_array_length + 1, kAgc3AverageDeltas);
@@ -49,9 +50,9 @@ void noteChangeOfAverage(Params& params) {
   params.average_array_index = static_cast<std::uint8_t>((index + 1) % kAgc3AverageDeltas);
   params.avrg_FIR = static_cast<std::int16_t>(std::accumulate(ring, ring + length, 0) / length);
 
-  kAgc.debug("average_array_length = %d", length);
-  for (int i = 0; i < length; ++i) kAgc.debug("average_delta_array[%d] = %d", i, ring[i]);
-  kAgc.debug("avrg_FIR = %d", params.avrg_FIR);
+  kAgc.debug({"average_array_length = %d", kStep}, length);
+  for (int i = 0; i < length; ++i) kAgc.debug({"average_delta_array[%d] = %d", kStep}, i, ring[i]);
+  kAgc.debug({"avrg_FIR = %d", kStep}, params.avrg_FIR);
 }
 
 /// Where the demarcation point is heading: down by a share of the output range that an area leaves unused.

@@ -11,6 +11,11 @@ using namespace agc3;
 
 namespace {
 
+// The steps whose lines the helpers below print.
+constexpr const char* kMapFunction = "calculate_map_function";
+constexpr const char* kBiasAndCoef = "calculate_bias_and_coef";
+constexpr const char* kCurrentMap = "calculate_map_function_of_current_frame";
+
 /// How far the curve of this size is lifted when it does not fill the output range.
 template <typename Integer>
 Integer liftOf(Integer size, const Params& params) {
@@ -32,15 +37,15 @@ TALOV7_VECTORISED void buildLinearMap(const Params& params, const Points points)
   }
   std::fill(line + points.lineHigh + 1, line + kY14Levels, line[points.lineHigh]);
 
-  kAgc.debug("il_L = %d", points.lineLow);
-  kAgc.debug("il_H = %d", points.lineHigh);
-  kAgc.debug("linear_size_of_last_frame = %d", size);
-  kAgc.debug("bos = %d", params.bos);
-  kAgc.debug("cs1 = %d", params.dark_saturation);
-  kAgc.debug("cs2 = %d", params.bright_saturation);
-  kAgc.debug("offset = %d", offset);
-  kAgc.debug("linear_map_function[GRAY_VALUE_MIN] = %d", line[0]);
-  kAgc.debug("linear_map_function[GRAY_VALUE_MAX] = %d", line[kY14Max]);
+  kAgc.debug({"il_L = %d", kMapFunction}, points.lineLow);
+  kAgc.debug({"il_H = %d", kMapFunction}, points.lineHigh);
+  kAgc.debug({"linear_size_of_last_frame = %d", kMapFunction}, size);
+  kAgc.debug({"bos = %d", kMapFunction}, params.bos);
+  kAgc.debug({"cs1 = %d", kMapFunction}, params.dark_saturation);
+  kAgc.debug({"cs2 = %d", kMapFunction}, params.bright_saturation);
+  kAgc.debug({"offset = %d", kMapFunction}, offset);
+  kAgc.debug({"linear_map_function[GRAY_VALUE_MIN] = %d", kMapFunction}, line[0]);
+  kAgc.debug({"linear_map_function[GRAY_VALUE_MAX] = %d", kMapFunction}, line[kY14Max]);
 }
 
 /// Moves the last curve along by half the change of the frame average; its ends go on.
@@ -77,9 +82,9 @@ void accumulateOneInterval(const Params& params) {
 }
 
 void reportPoint(const Params& params, const char* name, int level, std::uint64_t sum) {
-  kAgc.debug("sum_%s = %d", name, static_cast<int>(sum));
-  kAgc.debug("temp = %d", static_cast<int>(sum >> kFineBits));
-  kAgc.debug("cumulative_distribution_function[%d] = %d", level,
+  kAgc.debug({"sum_%s = %d", kBiasAndCoef}, name, static_cast<int>(sum));
+  kAgc.debug({"temp = %d", kBiasAndCoef}, static_cast<int>(sum >> kFineBits));
+  kAgc.debug({"cumulative_distribution_function[%d] = %d", kBiasAndCoef}, level,
              params.cumulative_distribution_function[level]);
 }
 
@@ -97,11 +102,11 @@ TALOV7_VECTORISED void accumulateTwoIntervals(const Params& params, const Points
   const std::uint64_t sum2 = accumulate(params, points.middle + 1, points.high, coef2, bias2);
   std::fill(curve + points.high + 1, curve + kY14Levels, curve[points.high]);
 
-  kAgc.debug("dp = %d", params.demarcation_point);
-  kAgc.debug("coef1 = %d", static_cast<int>(coef1));
-  kAgc.debug("coef2 = %d", static_cast<int>(coef2));
-  kAgc.debug("bias1 = %d", static_cast<int>(bias1));
-  kAgc.debug("bias2 = %d", static_cast<int>(bias2));
+  kAgc.debug({"dp = %d", kBiasAndCoef}, params.demarcation_point);
+  kAgc.debug({"coef1 = %d", kBiasAndCoef}, static_cast<int>(coef1));
+  kAgc.debug({"coef2 = %d", kBiasAndCoef}, static_cast<int>(coef2));
+  kAgc.debug({"bias1 = %d", kBiasAndCoef}, static_cast<int>(bias1));
+  kAgc.debug({"bias2 = %d", kBiasAndCoef}, static_cast<int>(bias2));
   reportPoint(params, "i_L", points.low, coef1 * params.limited_image_hist[points.low]);
   reportPoint(params, "i_D", points.middle, sum1);
   reportPoint(params, "i_H", points.high, sum2);
@@ -141,10 +146,10 @@ TALOV7_VECTORISED void blendWithHistory(const Params params) {
     params.map_function_of_current_frame[i] = static_cast<std::uint16_t>(
         limited<std::uint64_t>(sum >> kFineBits, params.dark_saturation, kY14Max - params.bright_saturation));
   }
-  kAgc.debug("frame_index = %d", params.frame_index);
-  kAgc.debug("ratio_line = %d", static_cast<int>(lineWeight));
-  kAgc.debug("ratio_hist = %d", static_cast<int>(curveWeight));
-  kAgc.debug("65535 - iir = %d", static_cast<int>(lastWeight - 1));
+  kAgc.debug({"frame_index = %d", kCurrentMap}, params.frame_index);
+  kAgc.debug({"ratio_line = %d", kCurrentMap}, static_cast<int>(lineWeight));
+  kAgc.debug({"ratio_hist = %d", kCurrentMap}, static_cast<int>(curveWeight));
+  kAgc.debug({"65535 - iir = %d", kCurrentMap}, static_cast<int>(lastWeight - 1));
 }
 
 int calculate_map_function_of_current_frame(const Params& params, Points points) {

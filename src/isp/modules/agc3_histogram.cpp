@@ -66,7 +66,7 @@ void reportClasses(const Params& params, Area area, const DetailClasses& classes
     }
   }
   for (std::size_t k = 0; k < kAgc3DetailClasses; ++k) {
-    kAgc.debug("number[%d] = %d", static_cast<int>(k), number[k]);
+    kAgc.debug({"number[%d] = %d", "get_histogram_status"}, static_cast<int>(k), number[k]);
   }
 }
 

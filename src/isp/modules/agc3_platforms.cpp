@@ -10,6 +10,9 @@ using namespace agc3;
 
 namespace {
 
+// The step whose lines the platform helpers print.
+constexpr const char* kUpdate = "update_plantform_value";
+
 /// The scales of the high platform value, for one output interval and for one of two.
 constexpr std::uint64_t kSharedScale = 4;
 constexpr std::uint64_t kSeparateScale = 64;
@@ -68,18 +71,18 @@ int updateHighPlatforms(Params& params) {
     case TURN_OFF_GREY_CONTROL_MODE:
       cold = warm = highPlatform(params, (params.total_pr1 + params.total_pr2) * coldGain * kSharedScale,
                                  params.total_size, std::max(params.PM1, params.PM2));
-      kAgc.debug("PH1 = %d", cold);
+      kAgc.debug({"PH1 = %d", kUpdate}, cold);
       return kOk;
     case TURN_ON_GREY_CONTROL_MODE:
       cold = highPlatform(params, params.total_pr1 * coldGain * kSeparateScale,
                           params.size_of_low_temperature_area, params.PM1);
       warm = highPlatform(params, params.total_pr2 * warmGain * kSeparateScale,
                           params.size_of_high_temperature_area, params.PM2);
-      kAgc.debug("PH1 = %d", cold);
-      kAgc.debug("PH2 = %d", warm);
+      kAgc.debug({"PH1 = %d", kUpdate}, cold);
+      kAgc.debug({"PH2 = %d", kUpdate}, warm);
       return kOk;
   }
-  return fail("grey control mode is wrong");
+  return fail({"grey control mode is wrong", kUpdate});
 }
 
 std::uint16_t byRatio(std::uint32_t value, std::uint32_t ratio) {
@@ -97,8 +100,8 @@ void updateLowPlatforms(Params& params) {
   params.low_platform_value_of_high_temperature =
       lowPlatform(params.high_platform_value_of_high_temperature,
                   params.ratio_between_high_and_low_platform_value_of_high_temperature);
-  kAgc.debug("PL1 = %d", params.low_platform_value_of_low_temperature);
-  kAgc.debug("PL2 = %d", params.low_platform_value_of_high_temperature);
+  kAgc.debug({"PL1 = %d", kUpdate}, params.low_platform_value_of_low_temperature);
+  kAgc.debug({"PL2 = %d", kUpdate}, params.low_platform_value_of_high_temperature);
 }
 
 int update_vacant_platform_value(Params& params) {

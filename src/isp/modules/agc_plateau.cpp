@@ -31,7 +31,8 @@ std::uint32_t shareOf(std::size_t pixels, float ratio) {
 }
 
 /// Fills `bins` and finds the cuts; nothing when they cross, as they do on an image of one level.
-std::optional<Cuts> measure(std::span<const Y14> image, float lowDiscardRatio, float highDiscardRatio) {
+std::optional<Cuts> measure(Job job, float lowDiscardRatio, float highDiscardRatio) {
+  const std::span<const Y14> image = job.input();
   const auto pixels = static_cast<std::uint32_t>(image.size());
   get_histogram(image.data(), pixels, bins);
   const std::uint32_t kept = pixels - shareOf(pixels, highDiscardRatio);
@@ -45,14 +46,14 @@ std::optional<Cuts> measure(std::span<const Y14> image, float lowDiscardRatio, f
   if (start <= stop && start < kY14Levels) cuts.low = static_cast<std::uint16_t>(start);
   if (stop < kY14Levels) cuts.high = static_cast<std::uint16_t>(stop > 0 ? stop - 1 : kY14Max);
   if (cuts.low <= cuts.high) return cuts;
-  fail("error source image");
+  fail({"error source image", job.step()});
   return std::nullopt;
 }
 
 template <typename Entry>
 void mapImage(Job job, Levels<const Entry> curve) {
   for (std::size_t overLimit = lookUp(job.input(), curve, job.output().data()); overLimit > 0; --overLimit) {
-    fail("*input_data over limit");
+    fail({"*input_data over limit", job.step()});
   }
 }
 
@@ -126,13 +127,13 @@ void agc1_process(Job job) {
   const auto& params = job.params<agc_priv_handle_1_t>();
   auto* curve = static_cast<std::uint16_t*>(job.common().last_maplist);
   if (curve == nullptr) {
-    fail("data is null");
+    fail({"data is null", job.step()});
     return;
   }
-  kAgc.debug("agc_input_data[100]=%d", probe(job.input()));
-  const std::optional<Cuts> cuts = measure(job.input(), params.discardRatio, params.discardRatio);
+  kAgc.debug({"agc_input_data[100]=%d", job.step()}, probe(job.input()));
+  const std::optional<Cuts> cuts = measure(job, params.discardRatio, params.discardRatio);
   if (!cuts) return;
-  kAgc.debug("get_limit %d,%d", cuts->high, cuts->low);
+  kAgc.debug({"get_limit %d,%d", job.step()}, cuts->high, cuts->low);
 
   const std::uint32_t step = shareOf(job.size().count(), params.stepThdRatio);
   std::uint32_t sum = 0;
@@ -145,18 +146,18 @@ void agc2_process(Job job) {
   const auto& params = job.params<agc_priv_handle_2_t>();
   auto* curve = static_cast<std::uint32_t*>(job.common().last_maplist);
   if (curve == nullptr) {
-    fail("data is null");
-    fail("agc_param = %p,last_maplist=%p,input_data=%p,output_data=%p", &params, curve, job.input().data(),
-         job.output().data());
+    fail({"data is null", job.step()});
+    fail({"agc_param = %p,last_maplist=%p,input_data=%p,output_data=%p", job.step()}, &params, curve,
+         job.input().data(), job.output().data());
     return;
   }
-  const std::optional<Cuts> cuts = measure(job.input(), params.lowDiscardRatio, params.highDiscardRatio);
+  const std::optional<Cuts> cuts = measure(job, params.lowDiscardRatio, params.highDiscardRatio);
   if (!cuts) return;
 
   const std::uint32_t maxStep = shareOf(job.size().count(), params.maxStepThdRatio);
   const std::uint32_t minStep = shareOf(job.size().count(), params.minStepThdRatio);
-  kAgc.debug("maxStepThreshold = %d", maxStep);
-  kAgc.debug("minStepThreshold = %d", minStep);
+  kAgc.debug({"maxStepThreshold = %d", job.step()}, maxStep);
+  kAgc.debug({"minStepThreshold = %d", job.step()}, minStep);
   accumulateBetween(*cuts, minStep, maxStep);
   blendCurve2(bins, params, *cuts, levelsAt(curve));
   mapImage<std::uint32_t>(job, levelsAt(curve));

@@ -71,22 +71,23 @@ void update_contrast_table(int level, Table table) {
 /// One of the two adjustments.
 struct Control {
   const char* name;
+  const char* setter;  ///< The step that sets the level, which its lines name.
   std::uint8_t Params::*level;
   std::uint16_t* Params::*table;
   void (*update)(int level, Table table);
 };
 
-constexpr Control kBrightness = {"brightness", &Params::brightness_level, &Params::brightness_table,
-                                 update_brightness_table};
-constexpr Control kContrast = {"contrast", &Params::contrast_level, &Params::contrast_table,
-                               update_contrast_table};
+constexpr Control kBrightness = {"brightness", "set_brightness_level", &Params::brightness_level,
+                                 &Params::brightness_table, update_brightness_table};
+constexpr Control kContrast = {"contrast", "set_contrast_level", &Params::contrast_level,
+                               &Params::contrast_table, update_contrast_table};
 
 int changeLevel(Params& params, const Control& control, int level) {
-  if (level > kHighestLevel) return fail("%s level is wrong", control.name);
+  if (level > kHighestLevel) return fail({"%s level is wrong", control.setter}, control.name);
   if (level == params.*control.level) return kOk;
   if (params.*control.table == nullptr) {
-    fail("data is NULL");
-    return fail("update_%s_table failed", control.name);
+    fail({"data is NULL", control.setter});
+    return fail({"update_%s_table failed", control.setter}, control.name);
   }
   control.update(level, Table(params.*control.table, kY14Levels));
   params.*control.level = static_cast<std::uint8_t>(level);
@@ -127,17 +128,17 @@ TALOV7_VECTORISED void mapThrough(const Y14* table, std::span<const Y14> in, std
 
 void adjustFrame(Job job) {
   const Params& params = job.params<Params>();
-  kBc.debug("bc_input_data[100] = %d", probe(job.input()));
+  kBc.debug({"bc_input_data[100] = %d", job.step()}, probe(job.input()));
   for (const Control& control : {kBrightness, kContrast}) {
     if (params.*control.table != nullptr) continue;
-    fail("data is NULL");
-    fail("correct_inputdata_according_%s_table failed", control.name);
+    fail({"data is NULL", job.step()});
+    fail({"correct_inputdata_according_%s_table failed", job.step()}, control.name);
     return;
   }
   mapThrough(params.brightness_table, job.input(), job.output());
-  kBc.debug("brighted_data[100] = %d", probe(job.output()));
+  kBc.debug({"brighted_data[100] = %d", job.step()}, probe(job.output()));
   mapThrough(params.contrast_table, job.output(), job.output());
-  kBc.debug("bc_output_data[100] = %d", probe(job.output()));
+  kBc.debug({"bc_output_data[100] = %d", job.step()}, probe(job.output()));
 }
 
 void releaseTables() {

@@ -81,14 +81,14 @@ int crop_according_src_format(const Params& params, const std::uint8_t* source, 
 void cropFrame(Job job) {
   const Params& params = job.params<Params>();
   if (judge_parament_legality(params, params.source) != kOk) return;
-  kCrop.debug("crop src_fmt = %d", params.src_format);
-  kCrop.debug("crop_start_height = %d", params.start_row);
-  kCrop.debug("crop_start_width = %d", params.start_col);
-  kCrop.debug("crop_height_size = %d", params.crop_row_size);
-  kCrop.debug("crop_width_size = %d", params.crop_col_size);
+  kCrop.debug({"crop src_fmt = %d", job.step()}, params.src_format);
+  kCrop.debug({"crop_start_height = %d", job.step()}, params.start_row);
+  kCrop.debug({"crop_start_width = %d", job.step()}, params.start_col);
+  kCrop.debug({"crop_height_size = %d", job.step()}, params.crop_row_size);
+  kCrop.debug({"crop_width_size = %d", job.step()}, params.crop_col_size);
   const isp_module_handle_t& handle = job.handle();
   if (crop_according_src_format(params, asBytes(handle.input_data), asBytes(handle.output_data)) != kOk) {
-    fail("crop according src format failed");
+    fail({"crop according src format failed", job.step()});
   }
 }
 

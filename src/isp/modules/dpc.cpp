@@ -84,10 +84,11 @@ void calculate_dead_pixel_table(Job job) {
 
 int markByHand(Job job, ImagePoint point) {
   const ImageSize size = job.size();
-  if (point.x >= size.width || point.y >= size.height) return fail("this pixel is outside the image!");
+  if (point.x >= size.width || point.y >= size.height)
+    return fail({"this pixel is outside the image!", job.step()});
   const std::size_t pixel = std::size_t{point.y} * size.width + point.x;
   std::uint8_t* bitmap = asBytes(job.handle().output_data);
-  if (!isGood(bitmap, pixel)) fail("this pixel is already in dp table!");
+  if (!isGood(bitmap, pixel)) fail({"this pixel is already in dp table!", job.step()});
   markDead(bitmap, pixel);
   return kOk;
 }

@@ -33,7 +33,7 @@ void gamma_paras_check(const Knees& knees) {
   const auto inside = [](int value) { return value > 0 && value < kKneeMax; };
   if (inside(knees.x1) && knees.x1 < knees.x2 && knees.x2 < knees.x3 && inside(knees.x3) &&
       inside(knees.y1) && inside(knees.y2) && inside(knees.y3)) {
-    printDebug("gamma parameters pass check!");
+    kGamma.debug("gamma parameters pass check!");
   } else {
     fail("gamma parameters are invalid");
   }
@@ -96,12 +96,12 @@ void mapFrame(Job job) {
   if (job.version() == GAMMA_VERSION_KNEES) {
     mapThroughKnees(job.input(), params.knees, job.output());
   } else if (params.table == nullptr) {
-    fail("data is null");
+    fail({"data is null", job.step()});
   } else {
-    kGamma.debug("gamma_input_data[100] = %d", probe(job.input()));
-    kGamma.debug("rate = %f", static_cast<double>(params.strength));
+    kGamma.debug({"gamma_input_data[100] = %d", job.step()}, probe(job.input()));
+    kGamma.debug({"rate = %f", job.step()}, static_cast<double>(params.strength));
     blendWithTable(job.input(), params.table, params.strength, job.output());
-    kGamma.debug("gamma_output_data[100] = %d", probe(job.output()));
+    kGamma.debug({"gamma_output_data[100] = %d", job.step()}, probe(job.output()));
   }
 }
 

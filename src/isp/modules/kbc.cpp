@@ -98,19 +98,19 @@ void stepKCalibration(Job job) {
   switch (params.signal) {
     case K_SIGNAL_LOW:
       if (averageScene(job, params.sum_low_vtemp, params.low_count, "get_low_image") != kOk)
-        fail("get low image fail");
+        fail({"get low image fail", job.step()});
       break;
     case K_SIGNAL_HIGH:
       if (averageScene(job, params.sum_high_vtemp, params.high_count, "get_high_image") != kOk)
-        fail("get high image fail");
+        fail({"get high image fail", job.step()});
       break;
     case K_SIGNAL_CALCULATE:
-      if (k_calculate(params, job.output()) != kOk) fail("k calculate fail");
+      if (k_calculate(params, job.output()) != kOk) fail({"k calculate fail", job.step()});
       break;
     case K_SIGNAL_IDLE:
       break;
     default:
-      fail("signal is not valid");
+      fail({"signal is not valid", job.step()});
   }
 }
 
@@ -124,8 +124,8 @@ int update_pix_average_according_b_matrix(std::span<const std::uint16_t> offsets
 int takeShutterFrame(Job job) {
   auto& params = job.params<BParams>();
   if (params.signal == B_SIGNAL_IDLE) return kOk;
-  if (params.signal != B_SIGNAL_CALIBRATE) return fail("signal is not valid");
-  if (params.b_sum_data == nullptr) return fail("data is NULL");
+  if (params.signal != B_SIGNAL_CALIBRATE) return fail({"signal is not valid", job.step()});
+  if (params.b_sum_data == nullptr) return fail({"data is NULL", job.step()});
   const int averaged = ++params.frame_count - params.wait_shutter_frame_count;
   if (averaged <= 0) return kOk;
   addFrame(job.input(), params.b_sum_data, averaged == 1);
@@ -140,7 +140,7 @@ int takeShutterFrame(Job job) {
   params.signal = B_SIGNAL_IDLE;
   return update_pix_average_according_b_matrix(offsets, job.common()) == kOk
              ? kOk
-             : fail("update_pix_average_according_b_matrix fail");
+             : fail({"update_pix_average_according_b_matrix fail", job.step()});
 }
 
 TALOV7_VECTORISED void applyTables(std::span<const Y14> input, std::span<Y14> output, KbParams params) {
@@ -156,7 +156,7 @@ void correctFrame(Job job) {
   auto& params = job.params<KbParams>();
   params.pix_offset = std::uint32_t{job.common().pix_average} << kGainBits;
   if (params.k_data == nullptr || params.b_data == nullptr) {
-    fail("data is NULL");
+    fail({"data is NULL", job.step()});
     return;
   }
   applyTables(job.input(), job.output(), params);

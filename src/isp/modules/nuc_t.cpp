@@ -47,9 +47,9 @@ int mapFrame(Job job) {
   if (nuc_t_map(job.input().data(), &params, job.size().count(), job.output().data()) != kOk) return kFailed;
   if (kNucT.logs() && params.nuc_table != nullptr) {
     const int index = nucTableIndex(sample);
-    printDebug("nuct_input_data[100] = %d", sample);
-    printDebug("nuct_table[%d] = %d", index, params.nuc_table[index]);
-    printDebug("nuct_output_data[100] = %d", probe(job.output()));
+    printDebug({"nuct_input_data[100] = %d", job.step()}, sample);
+    printDebug({"nuct_table[%d] = %d", job.step()}, index, params.nuc_table[index]);
+    printDebug({"nuct_output_data[100] = %d", job.step()}, probe(job.output()));
   }
   return kOk;
 }

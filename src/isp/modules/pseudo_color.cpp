@@ -34,23 +34,24 @@ constexpr Module kPseudo = {
     .processWithoutData = {"handle is NULL", kOk},
 };
 
-int copyEntries(const Params& params, const void* from, void* to) {
-  if (params.table == nullptr) return fail("data is null");
+int copyEntries(Job job, const void* from, void* to) {
+  const Params& params = job.params<Params>();
+  if (params.table == nullptr) return fail({"data is null", job.step()});
   std::memmove(to, from, std::min(params.entry_count, kPseudoTableEntries) * kThreeBytes);
   return kOk;
 }
 
 int setTable(Job job, const void* value) {
-  return copyEntries(job.params<Params>(), value, job.params<Params>().table);
+  return copyEntries(job, value, job.params<Params>().table);
 }
 
 int getTable(Job job, void* value) {
-  return copyEntries(job.params<Params>(), job.params<Params>().table, value);
+  return copyEntries(job, job.params<Params>().table, value);
 }
 
 int setEntryCount(Job job, const void* value) {
   const auto count = loadValue<std::uint32_t>(value);
-  if (count > kPseudoTableEntries) return fail("entry count is not valid");
+  if (count > kPseudoTableEntries) return fail({"entry count is not valid", job.step()});
   job.params<Params>().entry_count = count;
   return kOk;
 }
@@ -73,21 +74,21 @@ void codePairs(Job job, const std::uint8_t* table) {
   } else {
     ir::codeAsYuv422(job.input(), table, asBytes(job.output().data()));
   }
-  kPseudo.debug("pseudo_output_data[100] = %d", probe(job.output()));
+  kPseudo.debug({"pseudo_output_data[100] = %d", job.step()}, probe(job.output()));
 }
 
 int codeThreeBytes(Job job, const std::uint8_t* table) {
   const std::span<const Y14> in = job.input();
   std::uint8_t* const out = asBytes(job.output().data());
-  if (overruns(out, in.size() * kThreeBytes)) return fail("frame buffer is too small");
+  if (overruns(out, in.size() * kThreeBytes)) return fail({"frame buffer is too small", job.step()});
   for (std::size_t i = 0; i < in.size(); ++i) {
     std::copy_n(table + ir::paletteLevel(clampY14(in[i])) * kThreeBytes, kThreeBytes, out + i * kThreeBytes);
   }
   constexpr std::size_t kShown = 300;
   if (in.size() * kThreeBytes > kShown) {
-    kPseudo.debug("pseudo_output_data[300]red = %d", out[kShown]);
-    kPseudo.debug("pseudo_output_data[301]green = %d", out[kShown + 1]);
-    kPseudo.debug("pseudo_output_data[302]blue = %d", out[kShown + 2]);
+    kPseudo.debug({"pseudo_output_data[300]red = %d", job.step()}, out[kShown]);
+    kPseudo.debug({"pseudo_output_data[301]green = %d", job.step()}, out[kShown + 1]);
+    kPseudo.debug({"pseudo_output_data[302]blue = %d", job.step()}, out[kShown + 2]);
   }
   return kOk;
 }
@@ -95,12 +96,12 @@ int codeThreeBytes(Job job, const std::uint8_t* table) {
 int colourFrame(Job job) {
   const Params& params = job.params<Params>();
   if (params.color_type != PSEUDO_COLOR_YUV422 && params.color_type != PSEUDO_COLOR_THREE_BYTES) {
-    fail("pseudo color type is not valid");
+    fail({"pseudo color type is not valid", job.step()});
     return kOk;
   }
-  kPseudo.debug("pseudo_input_data[100] = %d", probe(job.input()));
+  kPseudo.debug({"pseudo_input_data[100] = %d", job.step()}, probe(job.input()));
   if (params.table == nullptr) {
-    fail("data is null");
+    fail({"data is null", job.step()});
     return kOk;
   }
   if (params.color_type == PSEUDO_COLOR_THREE_BYTES) return codeThreeBytes(job, params.table);

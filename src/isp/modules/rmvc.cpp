@@ -83,10 +83,10 @@ int calculate_cover_data(Job job, std::int16_t* cover) {
 void calibrateCover(Job job) {
   auto* cover = reinterpret_cast<std::int16_t*>(job.handle().output_data);
   if (calculate_cover_data(job, cover) != kOk) {
-    fail("calculate_cover_data failed\n");
+    fail({"calculate_cover_data failed\n", job.step()});
   } else if (calculate_cover_gradient(cover, job.params<CalibrationParams>().cover_gradient, job.size()) !=
              kOk) {
-    fail("cover gradient calculate failed");
+    fail({"cover gradient calculate failed", job.step()});
   }
 }
 
@@ -179,13 +179,13 @@ void correctFrame(Job job) {
   auto& params = job.params<CorrectionParams>();
   if (params.cover_data == nullptr) {
     fail({"data is NULL", "correct_frame_data_using_old_intensity"});
-    fail("correct_frame_data_using_old_intensity failed");
+    fail({"correct_frame_data_using_old_intensity failed", job.step()});
     return;
   }
   params.old_intensity = std::clamp(params.old_intensity, -kMaxIntensity, kMaxIntensity);
   removeCover(job.input(), job.output(), params.cover_data, params.old_intensity);
   if (calculate_new_intensity(job.output().data(), job.size(), params) != kOk)
-    fail("calculate_new_intensity failed");
+    fail({"calculate_new_intensity failed", job.step()});
 }
 
 /// Frees the two tables and forgets them wherever they are known.

@@ -51,8 +51,10 @@ int measure(Job job, End end) {
   if (!end.measured) return result;
   end.vtemp = params.vtemp_average;
   end.nuc = params.nuc_average;
-  kSecondCalibration.debug("double_point_recal_ktbt.%s_nuc = %d", end.name, end.nuc);
-  kSecondCalibration.debug("double_point_recal_ktbt.%s_vtemp = %d", end.name, end.vtemp);
+  kSecondCalibration.debug({"double_point_recal_ktbt.%s_nuc = %d", kSecondCalibrationStep}, end.name,
+                           end.nuc);
+  kSecondCalibration.debug({"double_point_recal_ktbt.%s_vtemp = %d", kSecondCalibrationStep}, end.name,
+                           end.vtemp);
   return kOk;
 }
 
@@ -61,10 +63,11 @@ int new_ktbt_recal_single_point(Job job) {
   const int result = calculate_vtemp_and_nuc_average(job.input().data(), job.size(), &params);
   if (result != kOk) return result;
   params.single_point_recal_ktbt = {params.vtemp_average, params.nuc_average};
-  kSecondCalibration.debug("single_point_recal_ktbt.nuc = %d", params.nuc_average);
-  kSecondCalibration.debug("single_point_recal_ktbt.vtemp = %d", params.vtemp_average);
+  kSecondCalibration.debug({"single_point_recal_ktbt.nuc = %d", kSecondCalibrationStep}, params.nuc_average);
+  kSecondCalibration.debug({"single_point_recal_ktbt.vtemp = %d", kSecondCalibrationStep},
+                           params.vtemp_average);
   params.tables_valid = new_ktbt_recal_single_point_calculate(params) == kOk;
-  return params.tables_valid ? kOk : fail("new ktbt recal single point calculate");
+  return params.tables_valid ? kOk : fail({"new ktbt recal single point calculate", kSecondCalibrationStep});
 }
 
 int new_ktbt_recal_double_point(Job job) {
@@ -79,7 +82,7 @@ int new_ktbt_recal_double_point(Job job) {
       params.tables_valid = new_ktbt_recal_double_point_calculate(params) == kOk;
       return params.tables_valid ? kOk : kFailed;
   }
-  return fail("double point recal param is not valid");
+  return fail({"double point recal param is not valid", kSecondCalibrationStep});
 }
 
 void second_calibration_process1(Job job) {

@@ -5,12 +5,15 @@
 
 namespace talov7::isp {
 
+/// The step of a frame, which the lines of the averages and of the two recalibrations name.
+constexpr const char* kSecondCalibrationStep = "second_calibration_process1";
+
 constexpr Module kSecondCalibration = {
     .algorithm = Algorithm::second_calibration,
     .name = "second calibration",
     .buffers = Module::Buffers::inputOnly,
     .destroyWithoutHandle = "handle is NULL\n",
-    .processWithoutData = {"data is NULL", kOk, "second_calibration_process1"},
+    .processWithoutData = {"data is NULL", kOk, kSecondCalibrationStep},
 };
 
 /// Compute the new tables from the block's averages and targets. A failure leaves the tables as they are.

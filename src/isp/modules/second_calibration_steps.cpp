@@ -142,17 +142,18 @@ int foldIntoTables(const Params& params, Correction c, Correction d, Pair index)
   // Swapped targets give a negative gain, and one target measured twice an enormous one. Cut to the table's
   // range, neither would pass through the points.
   for (const std::size_t k : {index.low, index.high}) {
-    if (!ir::within(gainAt(k), 1, UINT16_MAX)) return fail("the points do not fit their targets");
+    if (!ir::within(gainAt(k), 1, UINT16_MAX))
+      return fail({"the points do not fit their targets", kSecondCalibrationStep});
   }
   for (std::size_t k = 0; k < kDriftEntries; ++k) {
     const double shift = d.gain * (c.offset * params.default_kt_array[k]) / kQ14One;
     params.kt_array[k] = truncateTo<std::uint16_t>(gainAt(k));
     params.bt_array[k] = truncateTo<std::int16_t>(d.offset + (params.default_bt_array[k] * d.gain + shift));
   }
-  kModule.debug("default_kt_array[100] = %d", params.default_kt_array[kShownEntry]);
-  kModule.debug("default_bt_array[100] = %d", params.default_bt_array[kShownEntry]);
-  kModule.debug("kt_array[100] = %d", params.kt_array[kShownEntry]);
-  kModule.debug("bt_array[100] = %d", params.bt_array[kShownEntry]);
+  kModule.debug({"default_kt_array[100] = %d", kSecondCalibrationStep}, params.default_kt_array[kShownEntry]);
+  kModule.debug({"default_bt_array[100] = %d", kSecondCalibrationStep}, params.default_bt_array[kShownEntry]);
+  kModule.debug({"kt_array[100] = %d", kSecondCalibrationStep}, params.kt_array[kShownEntry]);
+  kModule.debug({"bt_array[100] = %d", kSecondCalibrationStep}, params.bt_array[kShownEntry]);
   return kOk;
 }
 
@@ -221,63 +222,66 @@ int calculate_sitf_and_offset(std::uint16_t low_nuc, std::uint16_t high_nuc, sit
 }
 
 int new_ktbt_recal_single_point_calculate(const Params& params) {
-  if (params.bt_array == nullptr) return fail("data is NULL");
+  if (params.bt_array == nullptr) return fail({"data is NULL", kSecondCalibrationStep});
   const single_point_recal_ktbt_t& point = params.single_point_recal_ktbt;
-  kModule.debug("target_ctemp = %f", params.target_ctemp);
+  kModule.debug({"target_ctemp = %f", kSecondCalibrationStep}, params.target_ctemp);
   std::uint16_t nuc = 0;
   if (reverse_calc_nuc_with_nuc_t(params.nuc_table, &nuc, params.target_ctemp) != kOk) {
-    return fail("reverse_calc_nuc_with_nuc_t failed");
+    return fail({"reverse_calc_nuc_with_nuc_t failed", kSecondCalibrationStep});
   }
-  kModule.debug("target_nuc_before_NUC_T = %d", nuc);
+  kModule.debug({"target_nuc_before_NUC_T = %d", kSecondCalibrationStep}, nuc);
   std::uint16_t index = 0;
   calculate_KTBT_index_according_vtemp(point.vtemp, &params, &index);
-  kModule.debug("ktbt_index = %d", index);
+  kModule.debug({"ktbt_index = %d", kSecondCalibrationStep}, index);
 
   std::uint16_t signal = 0;
-  if (!undoDrift(params, nuc, index, signal)) return fail("reverse_calc_nuc_with_nuc_t failed");
+  if (!undoDrift(params, nuc, index, signal))
+    return fail({"reverse_calc_nuc_with_nuc_t failed", kSecondCalibrationStep});
   const int Bc = signal - point.nuc;
-  kModule.debug("target_nuc_before_KTBT = %d", signal);
-  kModule.debug("Bc = %d", Bc);
-  kModule.debug("corrected_nuc_before_KTBT = %d", signal);
+  kModule.debug({"target_nuc_before_KTBT = %d", kSecondCalibrationStep}, signal);
+  kModule.debug({"Bc = %d", kSecondCalibrationStep}, Bc);
+  kModule.debug({"corrected_nuc_before_KTBT = %d", kSecondCalibrationStep}, signal);
 
   std::uint16_t corrected = 0;
-  if (!applyDrift(params, signal, index, corrected)) return fail("calc_nuc_with_KTBT failed");
+  if (!applyDrift(params, signal, index, corrected))
+    return fail({"calc_nuc_with_KTBT failed", kSecondCalibrationStep});
   const int Bd = nuc - corrected;
-  kModule.debug("corrected_nuc_after_KTBT = %d", corrected);
-  kModule.debug("Bd = %d", Bd);
+  kModule.debug({"corrected_nuc_after_KTBT = %d", kSecondCalibrationStep}, corrected);
+  kModule.debug({"Bd = %d", kSecondCalibrationStep}, Bd);
 
   for (std::size_t k = 0; k < kDriftEntries; ++k) {
     const std::int64_t shift = Bd + roundQ14(std::int64_t{params.default_kt_array[k]} * Bc);
     params.bt_array[k] = static_cast<std::int16_t>(
         std::clamp<std::int64_t>(params.default_bt_array[k] + shift, INT16_MIN, INT16_MAX));
   }
-  kModule.debug("default_bt_array[100] = %d", params.default_bt_array[kShownEntry]);
-  kModule.debug("bt_array[100] = %d", params.bt_array[kShownEntry]);
+  kModule.debug({"default_bt_array[100] = %d", kSecondCalibrationStep}, params.default_bt_array[kShownEntry]);
+  kModule.debug({"bt_array[100] = %d", kSecondCalibrationStep}, params.bt_array[kShownEntry]);
   return kOk;
 }
 
 int new_ktbt_recal_double_point_calculate(const Params& params) {
-  if (params.kt_array == nullptr || params.bt_array == nullptr) return fail("data is NULL");
+  if (params.kt_array == nullptr || params.bt_array == nullptr)
+    return fail({"data is NULL", kSecondCalibrationStep});
   Targets targets;
   if (calculate_target_sitf_and_offset_before_KTBT(params, targets) != kOk) {
-    return fail("calculate_target_sitf_and_offset_before_KTBT failed");
+    return fail({"calculate_target_sitf_and_offset_before_KTBT failed", kSecondCalibrationStep});
   }
   const Pair measured = {params.double_point_recal_ktbt.low_nuc, params.double_point_recal_ktbt.high_nuc};
   Line actual;
   if (calculate_actual_sitf_and_offset_before_KTBT(params, measured, actual) != kOk) {
-    return fail("calculate_actual_sitf_and_offset_before_KTBT failed");
+    return fail({"calculate_actual_sitf_and_offset_before_KTBT failed", kSecondCalibrationStep});
   }
   const Correction c = between(actual, targets.before);
-  kModule.debug("Kc = %lf", c.gain);
-  kModule.debug("Bc = %lf", c.offset);
+  kModule.debug({"Kc = %lf", kSecondCalibrationStep}, c.gain);
+  kModule.debug({"Bc = %lf", kSecondCalibrationStep}, c.offset);
 
   Line corrected;
   if (calculate_corrected_sitf_and_offset_after_KTBT(params, measured, targets.index, c, corrected) != kOk) {
-    return fail("calculate_corrected_sitf_and_offset_after_KTBT failed");
+    return fail({"calculate_corrected_sitf_and_offset_after_KTBT failed", kSecondCalibrationStep});
   }
   const Correction d = between(targets.after, corrected);
-  kModule.debug("Kd = %lf", d.gain);
-  kModule.debug("Bd = %lf", d.offset);
+  kModule.debug({"Kd = %lf", kSecondCalibrationStep}, d.gain);
+  kModule.debug({"Bd = %lf", kSecondCalibrationStep}, d.offset);
   return foldIntoTables(params, c, d, targets.index);
 }
 

@@ -31,7 +31,7 @@ constexpr Param kParams1[] = {
 
 void correctByVersion(Job job, float celsius, float* result) {
   if (result == nullptr) {
-    fail("data is null");
+    fail({"data is null", "second_correction_process"});
   } else if (job.version() == 0) {
     correctTemperature(job.params<Params0>(), celsius, *result);
   } else {

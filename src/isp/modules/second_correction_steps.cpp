@@ -26,21 +26,22 @@ int calculate_ke_and_be(const std::uint16_t* table, const env_param_t& env, EnvF
   return kOk;
 }
 
-/// The signal that the sensor gave for a temperature of the map, which has been corrected for `env`.
+/// The signal that the sensor gave for a temperature of the map, which has been corrected for `env`. Each
+/// version's correction has its own name for this step, which the lines give as `step`.
 int reverse_calc_env_nuc_with_temp(const std::uint16_t* table, const env_param_t& env, float celsius,
-                                   Y14& signal) {
+                                   Y14& signal, const char* step) {
   std::uint16_t nuc = 0;
   if (reverse_calc_nuc_with_nuc_t(table, &nuc, celsius) != kOk) return kFailed;
-  kModule.debug("real_temp = %f", celsius);
-  kModule.debug("nuc_value = %d", nuc);
+  kModule.debug({"real_temp = %f", step}, celsius);
+  kModule.debug({"nuc_value = %d", step}, nuc);
   EnvFactor factor;
   // With next to no emissivity and transmittance, KE can wrap to 0.
   if (calculate_ke_and_be(table, env, factor) != kOk || factor.KE == 0) return kFailed;
-  kModule.debug("org_KE = %d", factor.KE);
-  kModule.debug("org_BE = %d", factor.BE);
+  kModule.debug({"org_KE = %d", step}, factor.KE);
+  kModule.debug({"org_BE = %d", step}, factor.BE);
   const std::int64_t scaled = (std::int64_t{factor.BE} + nuc) * kQ14One - kQ14One / 2;
   signal = clampY14(scaled / factor.KE);
-  kModule.debug("env_nuc = %d", signal);
+  kModule.debug({"env_nuc = %d", step}, signal);
   return kOk;
 }
 
@@ -65,19 +66,20 @@ std::size_t ambientRow(std::span<const double> list, float celsius) {
 
 /// Shows the four entries around a place inside the grid, and their weights.
 void showCorners(const TauGrid& grid, std::size_t binStart, GridPlace ambient, GridPlace distance) {
+  constexpr const char* kStep = "read_tau";  // Whose lines these are.
   if (!kModule.logs() || distance.index + 1 == kDistanceColumns) return;
   const std::span rows = grid.temperatures.subspan(ambient.index, 2);
   const std::span columns = grid.distances.subspan(distance.index, 2);
   const double area = std::abs((rows[1] - rows[0]) * (columns[1] - columns[0]));
-  printDebug("den = %lf", area);
+  printDebug({"den = %lf", kStep}, area);
   for (int corner = 0; corner < 4; ++corner) {
     const std::size_t down = corner / 2;
     const std::size_t right = corner % 2;
     const std::size_t entry = (ambient.index + down) * kDistanceColumns + distance.index + right;
     const double opposite = (rows[1 - down] - ambient.value) * (columns[1 - right] - distance.value);
-    printDebug("index%d = %d", corner + 1, static_cast<int>(binStart + entry));
-    printDebug("tau%d = %d", corner + 1, grid.entries[entry]);
-    printDebug("f%d = %lf", corner + 1, std::abs(opposite) / area);
+    printDebug({"index%d = %d", kStep}, corner + 1, static_cast<int>(binStart + entry));
+    printDebug({"tau%d = %d", kStep}, corner + 1, grid.entries[entry]);
+    printDebug({"f%d = %lf", kStep}, corner + 1, std::abs(opposite) / area);
   }
 }
 
@@ -137,8 +139,10 @@ int single_point_correct(const Params0& params, std::uint16_t tau, Y14 signal, f
 // Version 1.
 
 GridPlace placeOn(std::span<const double> axis, float value) {
-  if (axis.front() > value) kModule.debug("dist is too short");
-  if (axis.back() <= value) kModule.debug("dist is too long");
+  if (axis.front() > value)
+    kModule.debug({"dist is too short", "read_compatible_tau_with_target_temp_and_dist"});
+  if (axis.back() <= value)
+    kModule.debug({"dist is too long", "read_compatible_tau_with_target_temp_and_dist"});
   return {ruzuze::bracket(axis, value), value};
 }
 
@@ -204,29 +208,36 @@ int single_point_correct(const Params1& params, float measured, float& result) {
 
 }  // namespace
 
+/// What the lines of a correction name: the module's process function, which runs it.
+constexpr const char* kProcess = "second_correction_process";
+
 int correctTemperature(const Params0& params, float celsius, float& result) {
   std::uint16_t tau = 0;
   if (calculate_tau_according_correct_table(params, tau) != kOk) {
-    return fail("calculate_tau_according_correct_table failed");
+    return fail({"calculate_tau_according_correct_table failed", kProcess});
   }
   Y14 signal = 0;
-  if (reverse_calc_env_nuc_with_temp(params.nuc_table, params.env_param, celsius, signal) != kOk) {
-    return fail("second_cor_v1_reverse_calc_env_nuc_with_temp failed");
+  if (reverse_calc_env_nuc_with_temp(params.nuc_table, params.env_param, celsius, signal,
+                                     "second_cor_v1_reverse_calc_env_nuc_with_temp") != kOk) {
+    return fail({"second_cor_v1_reverse_calc_env_nuc_with_temp failed", kProcess});
   }
-  if (single_point_correct(params, tau, signal, result) != kOk) return fail("single_point_correct failed");
-  kModule.debug("dst_temp = %f", result);
+  if (single_point_correct(params, tau, signal, result) != kOk)
+    return fail({"single_point_correct failed", kProcess});
+  kModule.debug({"dst_temp = %f", kProcess}, result);
   return kOk;
 }
 
 int correctTemperature(const Params1& params, float celsius, float& result) {
   Y14 signal = 0;
-  if (reverse_calc_env_nuc_with_temp(params.nuc_table, params.env_param, celsius, signal) != kOk) {
-    return fail("second_cor_v2_reverse_calc_env_nuc_with_temp failed");
+  if (reverse_calc_env_nuc_with_temp(params.nuc_table, params.env_param, celsius, signal,
+                                     "second_cor_v2_reverse_calc_env_nuc_with_temp") != kOk) {
+    return fail({"second_cor_v2_reverse_calc_env_nuc_with_temp failed", kProcess});
   }
   const float intermediate = temperatureOf(params.nuc_table, signal);
-  kModule.debug("intermediate_temp = %f", intermediate);
-  if (single_point_correct(params, intermediate, result) != kOk) return fail("single_point_correct failed");
-  kModule.debug("dst_temp = %f", result);
+  kModule.debug({"intermediate_temp = %f", kProcess}, intermediate);
+  if (single_point_correct(params, intermediate, result) != kOk)
+    return fail({"single_point_correct failed", kProcess});
+  kModule.debug({"dst_temp = %f", kProcess}, result);
   return kOk;
 }
 

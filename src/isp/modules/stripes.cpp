@@ -21,6 +21,9 @@ struct Direction {
   Axis axis;
   Module module;
   const char* section;
+  const char* body;  ///< The function that the lines of a frame's correction name.
+  const char* init;  ///< And those of the set-up's and the tear-down's handle checks.
+  const char* destroy;
   const char* offsetsName;
   decltype(&hbc_cal) addOffsets;
   const char* emptyLineErrors[4];
@@ -33,6 +36,9 @@ constexpr Direction kRows = {
                .blockName = "hbc calibration",
                .destroyWithoutHandle = "handle is NULL\n"},
     .section = "hbc_v1",
+    .body = "hbc_process1",
+    .init = "hbc_init",
+    .destroy = "hbc_destroy",
     .offsetsName = "row_cali_data",
     .addOffsets = hbc_cal,
     .emptyLineErrors = {"there is no more space!", "hbc calculate row y diff fail!",
@@ -47,6 +53,9 @@ constexpr Direction kColumns = {
                .blockName = "vbc calibration",
                .destroyWithoutHandle = "handle is NULL\n"},
     .section = "vbc_v1",
+    .body = "vbc_process1",
+    .init = "vbc_init",
+    .destroy = "vbc_destroy",
     .offsetsName = "col_cali_data",
     .addOffsets = vbc_cal,
     .emptyLineErrors = {"there is no more space!", "vbc_calculate_col_x_diff fail!",
@@ -108,16 +117,16 @@ void correctFrame(Job job) {
   const Module& module = kDirection.module;
   Block& block = job.params<Block>();
   if (block.offsets == nullptr) {
-    fail("data is NULL");
+    fail({"data is NULL", kDirection.body});
     return;
   }
-  module.debug("frame_step_num = %d", block.params.frame_step_num);
-  module.debug("%s_input_data[100] = %d", module.name, probe(job.input()));
+  module.debug({"frame_step_num = %d", kDirection.body}, block.params.frame_step_num);
+  module.debug({"%s_input_data[100] = %d", kDirection.body}, module.name, probe(job.input()));
 
   const Lines lines = {job.input(), job.size(), kDirection.axis};
   if (calibrationIsDue(block.frame_count, block.params)) {
     if (lines.length() == 0) {
-      for (const char* text : kDirection.emptyLineErrors) fail(text);
+      for (const char* text : kDirection.emptyLineErrors) fail({text, kDirection.body});
       return;
     }
     calibrate(lines, block);
@@ -125,8 +134,8 @@ void correctFrame(Job job) {
   const std::span offsets(block.offsets, lines.count());
   kDirection.addOffsets(job.input(), offsets, job.output(), job.size());
 
-  module.debug("%s[0] = %d", kDirection.offsetsName, offsets.empty() ? 0 : offsets[0]);
-  module.debug("%s_output_data[100] = %d", module.name, probe(job.output()));
+  module.debug({"%s[0] = %d", kDirection.body}, kDirection.offsetsName, offsets.empty() ? 0 : offsets[0]);
+  module.debug({"%s_output_data[100] = %d", kDirection.body}, module.name, probe(job.output()));
 }
 
 int setUpModule(const Direction& direction, isp_module_handle_t& handle, Block& block, Y14* input,
@@ -142,13 +151,13 @@ int setUpModule(const Direction& direction, isp_module_handle_t& handle, Block& 
   readStripeParams(config, direction.axis, block.params);
   block.frame_count = 0;
   block.sample_count = 0;
-  return direction.module.init(&handle, {0, &block, &common_handle, input, output});
+  return direction.module.init(&handle, {0, &block, &common_handle, input, output}, Where(direction.init));
 }
 
 int tearDown(const Direction& direction, isp_module_handle_t& handle, Block& block) {
   const SetUp tearingDown;
   release(block.offsets);
-  return direction.module.destroy(&handle);
+  return direction.module.destroy(&handle, Where(direction.destroy));
 }
 
 }  // namespace

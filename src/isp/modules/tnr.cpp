@@ -124,11 +124,12 @@ void readSize(Section section, const char* window, MatrixSize& size) {
 }
 
 /// An unsound window becomes the pixel alone. Unlike a window without weights, that one still sees motion.
-void readWeights(Section section, const char* name, MatrixSize& size, std::span<std::uint8_t> weights) {
+void readWeights(Section section, const char* name, MatrixSize& size, std::span<std::uint8_t> weights,
+                 Where where) {
   const std::size_t listed = section.readList(name, weights);
   const bool centred = size.height % 2 == 1 && size.width % 2 == 1;
   if (centred && listed == std::size_t{size.height} * size.width && listed <= weights.size()) return;
-  if (section) fail("%s does not fit a window of odd sides", name);
+  if (section) fail({"%s does not fit a window of odd sides", where}, name);
   size = {1, 1};
   weights[0] = 1;
 }
@@ -139,14 +140,14 @@ void filterFrame(Job job) {
     tnr_process2(handle.input_data, handle.output_data, job.size(), &job.params<Block>());
     return;
   }
-  kTnr.debug("tnr_input_data[100] = %d", probe(job.input()));
+  kTnr.debug({"tnr_input_data[100] = %d", job.step()}, probe(job.input()));
   tnr_process1(handle.input_data, handle.output_data, job.size().count(), &job.params<BlockV0>());
-  kTnr.debug("tnr_output_data[100] = %d", probe(job.output()));
+  kTnr.debug({"tnr_output_data[100] = %d", job.step()}, probe(job.output()));
 }
 
 }  // namespace
 
-void readTemporalSettings(const Config& config, Band& band, Pixel& pixel, std::size_t capacity) {
+void readTemporalSettings(const Config& config, Band& band, Pixel& pixel, std::size_t capacity, Where where) {
   const Section settings = config.section("tnr", "tnr_v2");
   const Section bandStep = settings["temporal_horizontal_band_correction"];
   bandStep.read({{"threshold_diff", band.threshold_diff}, {"threshold_num_ratio", band.threshold_num_ratio}});
@@ -156,9 +157,9 @@ void readTemporalSettings(const Config& config, Band& band, Pixel& pixel, std::s
   readSize(pixelStep["big_matrix_size"], "big", pixel.big_matrix_size);
   readSize(pixelStep["small_matrix_size"], "small", pixel.small_matrix_size);
   readWeights(pixelStep, "weights_of_small_matrix", pixel.small_matrix_size,
-              {pixel.weights_of_small_matrix, capacity});
+              {pixel.weights_of_small_matrix, capacity}, where);
   readWeights(pixelStep, "weights_of_big_matrix", pixel.big_matrix_size,
-              {pixel.weights_of_big_matrix, capacity});
+              {pixel.weights_of_big_matrix, capacity}, where);
 
   const Section low = settings["iir_coef_of_low_frequency_component"];
   readCurve(low["iir_coef_of_small_matrix_delta_when_low_frequency"],

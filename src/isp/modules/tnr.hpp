@@ -21,8 +21,9 @@ inline constexpr Module kTnr = {
 };
 
 /// Reads the settings of version 1. The weights go where `pixel` points, which has room for `capacity` of
-/// them in each list. Afterwards both windows are sound: odd sides, and a full list that fits.
+/// them in each list. Afterwards both windows are sound: odd sides, and a full list that fits. An unsound
+/// window is reported under the name of the set-up that reads it.
 void readTemporalSettings(const Config& config, Temporal_horizontal_band_correction& band,
-                          Temporal_pixel_correction& pixel, std::size_t capacity);
+                          Temporal_pixel_correction& pixel, std::size_t capacity, Where where = Where());
 
 }  // namespace talov7::isp

@@ -90,7 +90,7 @@ class BandRow {
       currentSum += current_[x] & -still;
       lastSum += last_[x] & -still;
     }
-    kTnr.debug("count = %u", count);
+    kTnr.debug({"count = %u", "correct_temporal_horizontal_band_process"}, count);
 
     const auto needed = truncateTo<std::int32_t>(band.threshold_num_ratio * static_cast<float>(width_));
     if (count < static_cast<std::uint32_t>(needed)) {
@@ -102,8 +102,10 @@ class BandRow {
     coefficient = iirCoefficient(band.iir_coef, delta);
     const RowAverages averages = {static_cast<Y14>(currentSum / divisor),
                                   static_cast<Y14>(lastSum / divisor)};
-    kTnr.debug("mean difference = %d, row coefficient = %f", delta, static_cast<double>(coefficient));
-    kTnr.debug("current row mean = %d, last row mean = %d", averages.current, averages.last);
+    kTnr.debug({"mean difference = %d, row coefficient = %f", "correct_temporal_horizontal_band_process"},
+               delta, static_cast<double>(coefficient));
+    kTnr.debug({"current row mean = %d, last row mean = %d", "correct_temporal_horizontal_band_process"},
+               averages.current, averages.last);
     return averages;
   }
 
@@ -156,7 +158,7 @@ int tnr_process1(const Y14* input, Y14* output, std::uint32_t count, tnr_v0_priv
     const std::uint32_t weight = tnr_k_cal(priv, std::abs(input[i] - previous));
     previous = ((kFullWeight - weight) * input[i] + weight * previous) >> 16;
     output[i] = previous;
-    if (previous > kY14Max) printDebug("**** *** *** over!\n");
+    if (previous > kY14Max) kTnr.debug("**** *** *** over!\n");
   }
   return kOk;
 }

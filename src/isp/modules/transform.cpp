@@ -69,7 +69,7 @@ int setTransformType(Job job, const void* value) {
       params.total_rotate_status = params.total_mirror_status = params.total_flip_status = 0;
       break;
     default:
-      return fail("transform type is wrong");
+      return fail({"transform type is wrong", job.step()});
   }
   params.current_transform_type = type;
   return kOk;
@@ -165,17 +165,17 @@ int transformFrame(Job job) {
   Params& params = job.params<Params>();
   const isp_module_handle_t& handle = job.handle();
   ImageSize size = job.size();
-  kTransform.debug("src_format = %d", params.src_format);
+  kTransform.debug({"src_format = %d", job.step()}, params.src_format);
   const std::size_t bytes = size.count() * pixelBytes(params.src_format);
   if (overruns(handle.input_data, bytes) || overruns(handle.output_data, bytes)) {
-    return fail("frame buffer is too small");
+    return fail({"frame buffer is too small", job.step()});
   }
   if (transform_according_src_format(params, handle.input_data, handle.output_data, size) != kOk) {
-    fail("transform_according_src_format fail");
+    fail({"transform_according_src_format fail", job.step()});
   }
   params.transform_dst_frame_info = {.height = size.height, .width = size.width};
-  kTransform.debug("priv_handle->transform_dst_frame_info.height = %d", size.height);
-  kTransform.debug("priv_handle->transform_dst_frame_info.width = %d", size.width);
+  kTransform.debug({"priv_handle->transform_dst_frame_info.height = %d", job.step()}, size.height);
+  kTransform.debug({"priv_handle->transform_dst_frame_info.width = %d", job.step()}, size.width);
   return kOk;
 }
 

@@ -127,21 +127,23 @@ int zoom_according_src_format(const Params& params, Y14* source, Y14* destinatio
 int zoomFrame(Job job) {
   const Params& params = job.params<Params>();
   const isp_module_handle_t& handle = job.handle();
-  if (!isUsable(params, handle)) return fail("zoom frame size is wrong");
+  if (!isUsable(params, handle)) return fail({"zoom frame size is wrong", job.step()});
 
   const FrameSize zoomed = zoomedSize(params);
   if (kZoom.logs()) {
-    printDebug("zoom_input_data[100] = %d", probe(std::span(handle.input_data, sourceSize(params).count())));
-    printDebug("org_frame_height = %d", params.org_frame_height);
-    printDebug("org_frame_width = %d", params.org_frame_width);
-    printDebug("dst_frame_height_size = %d", zoomed.rows);
-    printDebug("dst_frame_width_size = %d", zoomed.columns);
-    printDebug("src_format = %d", params.src_format);
+    printDebug({"zoom_input_data[100] = %d", job.step()},
+               probe(std::span(handle.input_data, sourceSize(params).count())));
+    printDebug({"org_frame_height = %d", job.step()}, params.org_frame_height);
+    printDebug({"org_frame_width = %d", job.step()}, params.org_frame_width);
+    printDebug({"dst_frame_height_size = %d", job.step()}, zoomed.rows);
+    printDebug({"dst_frame_width_size = %d", job.step()}, zoomed.columns);
+    printDebug({"src_format = %d", job.step()}, params.src_format);
   }
   if (zoom_according_src_format(params, handle.input_data, handle.output_data) != kOk) {
-    fail("zoom according src format failed");
+    fail({"zoom according src format failed", job.step()});
   } else {
-    kZoom.debug("zoom_output_data[100] = %d", probe(std::span(handle.output_data, zoomed.count())));
+    kZoom.debug({"zoom_output_data[100] = %d", job.step()},
+                probe(std::span(handle.output_data, zoomed.count())));
   }
   return kOk;
 }

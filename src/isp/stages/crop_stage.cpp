@@ -59,7 +59,7 @@ TQISPPipline::Outcome TQISPCropPipline::crop(Y14* source, FrameSize sourceSize, 
   const ImageSize window = common_handle.size();
   if (startRow < 0 || startRow > sourceSize.rows - window.height || startColumn < 0 ||
       startColumn > sourceSize.columns - window.width) {
-    fail("crop frame size is wrong");
+    fail({"crop frame size is wrong", "judge_parament_legality"});
     return Outcome::failed;
   }
   // Both instances share the module, so each sets all of it.
