@@ -1,12 +1,14 @@
 // Damaged calibration files, one kind of damage at a time, through real starts on the simulated camera.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "client/fixture.hpp"
 #include "talov7/isp/isp_client.hpp"
+#include "talov7/log/registry.hpp"
 #include "talov7/platform/bundle.hpp"
 #include "talov7/sim/scene.hpp"
 
@@ -77,8 +79,19 @@ constexpr const char* kCachedTables[] = {"kt.bin",   "bt.bin",        "nuc_t.bin
                                          "rmvc.bin", "tempparam.bin", "smartData.bin", "ooc.bin"};
 constexpr const char* kUserTables[] = {"k_data.bin", "b_data.bin", "new_kt_data.bin", "new_bt_data.bin"};
 
+/// Counts the lines logged at error level.
+struct ErrorLog : KWLogger {
+  void logMessage(const KWLogMessage& /*message*/) override { ++lines; }
+  std::string loggerName() const override { return "errors"; }
+
+  std::atomic<int> lines = 0;
+};
+
 class CalibrationData : public ClientTest {
  protected:
+  CalibrationData() { WKLog::addLogger(errorLog, KWLogLevel::error); }
+  ~CalibrationData() override { WKLog::removeLogger(errorLog); }
+
   /// The first start caches the camera's tables; the user's tables are a B calibration and copies of the
   /// factory's, each with a digest made by an outside tool.
   void SetUp() override {
@@ -107,6 +120,8 @@ class CalibrationData : public ClientTest {
   /// After a fresh start and a shutter cycle, the worst error over the demo's four targets, in kelvin.
   std::optional<double> worstErrorAfterStart() {
     host->heard.with([](Host::Heard& so) { so.rejectedTables.clear(); });
+    WKLog::allLoggersWithLevel();
+    errorLog->lines = 0;
     const Outcome started = start();
     if (!started) {
       failure = started.error ? started.error->localizedDescription() : "";
@@ -143,6 +158,8 @@ class CalibrationData : public ClientTest {
         const std::optional<double> error = worstErrorAfterStart();
         EXPECT_LT(error.value_or(INFINITY), 0.5) << name << ", " << group.front() << ": " << failure;
         EXPECT_THAT(host->heard.get().rejectedTables, UnorderedElementsAreArray(told)) << name;
+        WKLog::allLoggersWithLevel();
+        EXPECT_EQ(errorLog->lines, static_cast<int>(told.size())) << name;
         for (const std::string& file : group) {
           if (isUsers(file)) {
             EXPECT_TRUE(standsAt(userFolder / (file + ".damaged"))) << name << ", " << file;
@@ -157,6 +174,7 @@ class CalibrationData : public ClientTest {
     return worst;
   }
 
+  const std::shared_ptr<ErrorLog> errorLog = std::make_shared<ErrorLog>();
   Path cache;
   Path userFolder;
   std::vector<Data> soundUserTables;

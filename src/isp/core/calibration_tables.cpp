@@ -50,6 +50,9 @@ bool isSmooth(const std::vector<Word>& words, int largestStep) {
 
 constexpr int kLargestDriftStep = kOneQ14 / 32;
 
+/// A sensor with more dead pixels than one in this many would not have left the factory.
+constexpr std::size_t kDeadPixelShare = 16;
+
 Verdict driftGains(Bytes table, TableScope /*scope*/) {
   const auto gains = wordsOf<std::uint16_t>(table);
   if (!allWithin(gains, kOneQ14 / 2, 2 * kOneQ14)) return "has gains far from unity";
@@ -83,13 +86,15 @@ Verdict nucT(Bytes table, TableScope scope) {
   return std::nullopt;
 }
 
-/// Dead pixels have no gain; nearly every other one lies near unity. A gain of all ones is what erased or
+/// Dead pixels have no gain, and every other one lies near unity. A gain of all ones is what erased or
 /// overwritten storage reads.
 Verdict gains(Bytes table, TableScope /*scope*/) {
   const auto words = wordsOf<std::uint16_t>(table);
   const auto nearUnity = std::count_if(words.begin(), words.end(),
-                                       [](std::uint16_t g) { return g >= kOneQ15 / 8 && g < 0xFFFF; });
-  if (static_cast<std::size_t>(nearUnity) < words.size() * 9 / 10) return "has too few gains near unity";
+                                       [](std::uint16_t g) { return g >= kOneQ15 / 4 && g < 0xFFFF; });
+  if (static_cast<std::size_t>(nearUnity) < words.size() - words.size() / kDeadPixelShare) {
+    return "has too few gains near unity";
+  }
   return std::nullopt;
 }
 
@@ -98,9 +103,6 @@ Verdict offsets(Bytes table, TableScope /*scope*/) {
   if (!allWithin(words, 0, kY14Largest)) return "has offsets beyond the 14-bit scale";
   return std::nullopt;
 }
-
-/// A sensor with more dead pixels than this would not have left the factory.
-constexpr std::size_t kDeadPixelShare = 16;
 
 Verdict deadPixels(Bytes table, TableScope scope) {
   std::size_t dead = 0;
@@ -133,9 +135,15 @@ Verdict tempParams(Bytes table, TableScope /*scope*/) {
   return std::nullopt;
 }
 
-/// Erased flash reads as all ones.
+/// The factory trims the sensor's ADC gain (six bits: byte 28's top bit, then byte 29's low five) and its LDO
+/// (byte 31). A trim at either end of its range is one that failed, or storage that was wiped.
 Verdict trims(Bytes table, TableScope /*scope*/) {
-  if (std::all_of(table.begin(), table.end(), [](std::uint8_t b) { return b == 0xFF; })) return "is erased";
+  constexpr int kHighestAdcGain = 63;
+  constexpr int kHighestLdo = 255;
+  const int adcGain = table[28] >> 7 | (table[29] & 0x1F) << 1;
+  const int ldo = table[31];
+  if (adcGain == 0 || adcGain == kHighestAdcGain || ldo == 0 || ldo == kHighestLdo)
+    return "has a trim at its end";
   return std::nullopt;
 }
 
