@@ -74,7 +74,7 @@ class Provider {
 
   Path provide(const flash::Layout& layout) {
     if (!cache_) return fallBack(layout, Path(), "its cache folder cannot be made");
-    const Path file = *cache_ / layout.cacheFile;
+    Path file = *cache_ / layout.cacheFile;
     const isp::TableCheck check = isp::checkStoredTable(layout.kind, {high_}, file);
     if (check) {
       // Cached before digests existed.
@@ -107,7 +107,7 @@ class Provider {
 
   /// The bundle's default, which belongs to no camera in particular, and must pass the checks of its kind.
   Path fallBack(const flash::Layout& layout, const Path& file, const std::string& problem) {
-    const Path fallback = bundleDefault(layout, high_);
+    Path fallback = bundleDefault(layout, high_);
     const isp::TableCheck check = isp::checkStoredTable(layout.kind, {high_}, fallback);
     if (check) {
       tell_(layout.cacheFile, file, problem, "the bundle's default answers");
