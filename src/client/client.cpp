@@ -6,6 +6,7 @@
 
 #include "client/state.hpp"
 #include "talov7/camera/camera.hpp"
+#include "talov7/isp/isp_client.hpp"
 #include "talov7/isp/sensor/ir_sensor.hpp"
 #include "talov7/log/file_log.hpp"
 #include "talov7/log/registry.hpp"
@@ -42,6 +43,9 @@ TQClient::TQClient() : state_(new State) {
   KWLogInfo("SDK启动 ===> %s", Value(KWEventTracker::sharedInstance().track("SDK启动")).toJson().c_str());
   isp::ir_sensor_i2c_access_init(&isp::dev_handle, ooc_write, ooc_read);
   isp::ir_sensor_ooc_info_init(kOffsetCodeTargetLevel);
+  TQISPClient::ispClient().setTableFaultHandler(
+      [this](const std::string& fileName, const Path& path, const std::string& problem,
+             const std::string& remedy) { reportTableFault(fileName, path, problem, remedy); });
   TQISPCamera::camera().setEnterForegrourdOOCWriteBlock([] {});
 }
 

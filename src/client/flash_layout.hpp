@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "isp/core/calibration_tables.hpp"
+
 // What lies where in the camera's flash.
 namespace talov7::flash {
 
@@ -30,21 +32,24 @@ struct Layout {
   const char* cacheFile;
   const char* bundleFile;
   float progress;
+  isp::TableKind kind;  ///< Of the cached file.
 
   constexpr Area area(bool gainHigh) const { return {gainHigh ? highAddress : lowAddress, length}; }
 };
 
+using isp::TableKind;
+
 // clang-format off
 inline constexpr Layout kItems[kItemCount] = {
-    {Item::kt,          0xD1000,  0xD8000,  2402,  true,  "kt.bin",        "kt.bin",        0.1F},
-    {Item::bt,          0xD2000,  0xD9000,  2402,  true,  "bt.bin",        "bt.bin",        0.2F},
-    {Item::nucT,        0xD3000,  0xDA000,  16384, true,  "nuc_t.bin",     "nuc_t.bin",     0.3F},
-    {Item::k,           0x127000, 0x16F000, 98304, false, "k.bin",         "k.bin",         0.4F},
-    {Item::deadPixels,  0x44000,  0x44000,  6144,  false, "dp.bin",        "dp.bin",        0.5F},
-    {Item::cover,       0xDF000,  0xF7000,  98304, false, "rmvc.bin",      "cover.bin",     0.6F},
-    {Item::tempParams,  0xD7000,  0xDE000,  48,    true,  "tempparam.bin", "tempparam.bin", 0.7F},
-    {Item::smartData,   0x78000,  0x7B000,  256,   false, "smartData.bin", "smartData.bin", 0.8F},
-    {Item::offsetCodes, 0x8B000,  0xB5000,  55752, false, "ooc.bin",       "ooc.bin",       1.0F},
+    {Item::kt,          0xD1000,  0xD8000,  2402,  true,  "kt.bin",        "kt.bin",        0.1F, TableKind::driftGains},
+    {Item::bt,          0xD2000,  0xD9000,  2402,  true,  "bt.bin",        "bt.bin",        0.2F, TableKind::driftOffsets},
+    {Item::nucT,        0xD3000,  0xDA000,  16384, true,  "nuc_t.bin",     "nuc_t.bin",     0.3F, TableKind::nucT},
+    {Item::k,           0x127000, 0x16F000, 98304, false, "k.bin",         "k.bin",         0.4F, TableKind::gains},
+    {Item::deadPixels,  0x44000,  0x44000,  6144,  false, "dp.bin",        "dp.bin",        0.5F, TableKind::deadPixels},
+    {Item::cover,       0xDF000,  0xF7000,  98304, false, "rmvc.bin",      "cover.bin",     0.6F, TableKind::cover},
+    {Item::tempParams,  0xD7000,  0xDE000,  48,    true,  "tempparam.bin", "tempparam.bin", 0.7F, TableKind::tempParams},
+    {Item::smartData,   0x78000,  0x7B000,  256,   false, "smartData.bin", "smartData.bin", 0.8F, TableKind::trims},
+    {Item::offsetCodes, 0x8B000,  0xB5000,  55752, false, "ooc.bin",       "ooc.bin",       1.0F, TableKind::offsetCodes},
 };
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include "client/state.hpp"
 #include "talov7/camera/camera.hpp"
 #include "talov7/isp/isp_client.hpp"
+#include "talov7/log/registry.hpp"
 #include "talov7/platform/sandbox.hpp"
 #include "talov7/support/asserts_util.hpp"
 
@@ -75,6 +76,14 @@ void TQClient::setISPGainMode(bool high) {
     isp.setContrast(stored.contrast);
     stored.rebuilding = false;
   });
+}
+
+void TQClient::reportTableFault(const std::string& fileName, const Path& path, const std::string& problem,
+                                const std::string& remedy) {
+  KWLogError("calibration table %s (%s) %s: %s", fileName.c_str(), path.c_str(), problem.c_str(),
+             remedy.c_str());
+  dispatcher().dispatchSelector(&TQISPImageHandleInterface::didRejectCalibrationTable, fileName, path,
+                                problem, remedy);
 }
 
 void TQClient::queueISPRebuild(bool high) {

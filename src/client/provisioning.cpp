@@ -1,11 +1,13 @@
 // Bringing a camera's calibration files to disk: from its cache, else its flash, else the bundle.
 
 #include <algorithm>
+#include <tuple>
 
 #include "client/callbacks.hpp"
 #include "client/state.hpp"
 #include "platform/text.hpp"
 #include "talov7/camera/camera.hpp"
+#include "talov7/isp/isp_client.hpp"
 #include "talov7/isp/sensor/ir_sensor.hpp"
 #include "talov7/platform/sandbox.hpp"
 #include "talov7/platform/user_defaults.hpp"
@@ -53,41 +55,81 @@ Data packOffsetCodes(const Data& flashForm) {
   });
 }
 
-/// One pass over the items of a gain.
+std::string joined(const std::optional<std::string>& first, const std::string& second) {
+  return first ? *first + ", and " + second : second;
+}
+
+/// One pass over the items of a gain. A cached table is used when it passes its checks; otherwise the flash's
+/// copy replaces it when that passes them, and otherwise the bundle's default stands in. The host hears of
+/// every table that failed and of every default that stands in for the camera's own, once.
 class Provider {
  public:
-  Provider(bool high, std::optional<Path> cache, ErrorOut error)
-      : high_(high), cache_(std::move(cache)), error_(error) {}
+  Provider(bool high, std::optional<Path> cache, ErrorOut error, TQISPClient::TableFaultHandler tell)
+      : high_(high), cache_(std::move(cache)), error_(error), tell_(std::move(tell)) {}
 
   bool hasReadFlash() const { return hasReadFlash_; }
 
+  /// An error that names the first table of which no usable copy was found; nothing while all had one.
+  const std::optional<Error>& refusal() const { return refusal_; }
+
   Path provide(const flash::Layout& layout) {
-    if (cache_) {
-      Path file = *cache_ / layout.cacheFile;
-      if (files::exists(file) ? isWhole(file, layout) : fetch(file, layout)) return file;
+    if (!cache_) return fallBack(layout, Path(), "its cache folder cannot be made");
+    Path file = *cache_ / layout.cacheFile;
+    const isp::TableCheck check = isp::checkStoredTable(layout.kind, {high_}, file);
+    if (check) {
+      // Cached before digests existed.
+      if (!check.hasDigest) std::ignore = isp::writeDigest(file, check.content->bytes());
+      return file;
     }
-    return bundleDefault(layout, high_);
+    const std::optional<std::string> cached = isp::isAbsent(file) ? std::nullopt : check.problem;
+    const std::optional<std::string> flashProblem = fetch(file, layout);
+    if (!flashProblem) {
+      if (cached) tell_(layout.cacheFile, file, *cached, "read again from the camera's flash");
+      return file;
+    }
+    return fallBack(layout, file, joined(cached, *flashProblem));
   }
 
  private:
-  static bool isWhole(const Path& file, const flash::Layout& layout) {
-    const std::size_t length =
-        layout.item == Item::offsetCodes ? flash::kPackedOffsetCodesLength : layout.length;
-    return files::size(file).value_or(0) >= length;
-  }
-
-  bool fetch(const Path& file, const flash::Layout& layout) {
+  /// Why the flash gave no table for the cache; nothing when it did.
+  std::optional<std::string> fetch(const Path& file, const flash::Layout& layout) {
     hasReadFlash_ = true;
     const std::optional<Data> bytes = readFlash(layout.area(high_), layout.bigEndian, error_);
-    if (!bytes) return false;
-    return files::replace(file,
-                          (layout.item == Item::offsetCodes ? packOffsetCodes(*bytes) : *bytes).bytes());
+    if (!bytes || bytes->size() != layout.length) return "its copy in the camera's flash cannot be read";
+    const Data table = layout.item == Item::offsetCodes ? packOffsetCodes(*bytes) : *bytes;
+    if (const std::optional<std::string> problem = isp::tableProblem(layout.kind, {high_}, table.bytes())) {
+      return "its copy in the camera's flash " + *problem;
+    }
+    // Whatever stands in the way is only a cache.
+    if (isp::clearPlaceOf(file) && isp::saveTable(file, table.bytes())) return std::nullopt;
+    return "the camera's table cannot be cached";
+  }
+
+  /// The bundle's default, which belongs to no camera in particular, and must pass the checks of its kind.
+  Path fallBack(const flash::Layout& layout, const Path& file, const std::string& problem) {
+    Path fallback = bundleDefault(layout, high_);
+    const isp::TableCheck check = isp::checkStoredTable(layout.kind, {high_}, fallback);
+    if (check) {
+      tell_(layout.cacheFile, file, problem, "the bundle's default answers");
+      return fallback;
+    }
+    const std::string why = problem + ", and the bundle's default " + *check.problem;
+    tell_(layout.cacheFile, file, why, "refused: the stream does not start");
+    if (!refusal_) {
+      const std::string text = "no usable " + std::string(layout.cacheFile) + ": " + why;
+      refusal_ = Error{kCalibrationErrorDomain,
+                       kCalibrationTableUnusable,
+                       {{Error::kDescriptionKey, text}, {"info", text}}};
+    }
+    return fallback;
   }
 
   const bool high_;
   const std::optional<Path> cache_;
   const ErrorOut error_;
+  const TQISPClient::TableFaultHandler tell_;
   bool hasReadFlash_ = false;
+  std::optional<Error> refusal_;
 };
 
 }  // namespace
@@ -124,7 +166,9 @@ void TQClient::getFlashDataFilePath(bool high, const Completion& completion, con
   }
 
   identifyCamera(&error);
-  Provider provider(high, FlashDataSandBoxDir(high, productCalDocumentName()), &error);
+  Provider provider(high, FlashDataSandBoxDir(high, productCalDocumentName()), &error,
+                    [this](const std::string& fileName, const Path& path, const std::string& problem,
+                           const std::string& remedy) { reportTableFault(fileName, path, problem, remedy); });
   for (const flash::Layout& layout : flash::kItems) {
     found[layout.item] = provider.provide(layout);
     callIfGiven(progress, provider.hasReadFlash(), layout.progress);
@@ -135,6 +179,7 @@ void TQClient::getFlashDataFilePath(bool high, const Completion& completion, con
     TQISPCamera::camera().setL_smartDataPath(found[Item::smartData]);
   }
   state_->files.set(std::move(found));
+  if (provider.refusal()) return callIfGiven(completion, false, provider.refusal());
   callIfGiven(completion, true, error);
 }
 

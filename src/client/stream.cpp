@@ -29,6 +29,11 @@ std::string describe(const std::optional<Error>& error) {
   return error ? error->localizedDescription() : "(null)";
 }
 
+/// Streaming on without a usable table would measure wrong.
+bool isTableRefusal(const std::optional<Error>& error) {
+  return error && error->domain == kCalibrationErrorDomain && error->code == kCalibrationTableUnusable;
+}
+
 bool bringSensorUp(ErrorOut error) {
   const int code = reportCameraResult(static_cast<int>(TQISPCamera::setCameraFWConfiger(error)), error);
   TQISPCamera::convertQVErrorToTQError(error);
@@ -84,6 +89,11 @@ void TQClient::runStart(Completion completion, const Progress& progress) {
   getFlashDataFilePath(
       high, [&](bool, const std::optional<Error>& error) { provisioningError = error; }, progress);
   if (replacesStream || cameraService()->shutterStarting()) endWaitsForFrames();
+  if (isTableRefusal(provisioningError)) {
+    KWLogInfo("startStream error = %s", describe(provisioningError).c_str());
+    postToMain(std::move(completion), false, provisioningError);
+    return;
+  }
 
   if (TQISPCamera::sessionOpend()) TQISPCamera::closeSession();
   std::optional<Error> error;
@@ -122,8 +132,11 @@ void TQClient::cameraSetGainMode(bool high, Completion completion, Progress prog
 }
 
 void TQClient::runGainSwitch(bool high, const Completion& completion, const Progress& progress) {
-  getFlashDataFilePath(high, nullptr, progress);
+  std::optional<Error> provisioningError;
+  getFlashDataFilePath(
+      high, [&](bool, const std::optional<Error>& error) { provisioningError = error; }, progress);
   endWaitsForFrames();
+  if (isTableRefusal(provisioningError)) return callIfGiven(completion, false, provisioningError);
   std::optional<Error> error;
   const bool switched = TQISPCamera::camera().switchGainMode(high, nullptr, &error) == 0;
   // A sensor that was not brought up sends no frames, and a shutter cycle would wait for them for ever.

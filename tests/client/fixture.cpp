@@ -6,6 +6,11 @@ void Host::note(const char* event) {
   heard.with([&](Heard& so) { so.events += event; });
 }
 
+void Host::didRejectCalibrationTable(const std::string& fileName, const Path& /*path*/,
+                                     const std::string& /*problem*/, const std::string& remedy) {
+  heard.with([&](Heard& so) { so.rejectedTables.push_back(fileName + ": " + remedy); });
+}
+
 void Host::didReceivedImageData(const Data& raw) {
   heard.with([&](Heard& so) {
     ++so.rawFrames;

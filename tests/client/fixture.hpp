@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "harness/harness.hpp"
 #include "platform/guarded.hpp"
@@ -34,6 +35,7 @@ struct Host : TQISPImageHandleInterface {
     int frames = 0;
     Data raw;
     std::optional<Frame> frame;
+    std::vector<std::string> rejectedTables;  ///< "file name: remedy".
   };
 
   Guarded<Heard> heard;
@@ -43,6 +45,8 @@ struct Host : TQISPImageHandleInterface {
   void didEnterBackgroundNotification() override { note("background "); }
   void didEnterForegroundNotification() override { note("foreground "); }
   void didFireProtectOpend() override { note("burn "); }
+  void didRejectCalibrationTable(const std::string& fileName, const Path& path, const std::string& problem,
+                                 const std::string& remedy) override;
   void didReceivedImageData(const Data& raw) override;
   void didReceivedSolvedImage(const Image& image, const Data& originalIR, const Data& originalTemp,
                               const Data& solvedIR, const Data& solvedTemp) override;

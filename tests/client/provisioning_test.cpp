@@ -122,8 +122,8 @@ TEST_F(Provisioning, WhatCannotBeReadOrCachedFallsBackToTheBundle) {
     if (!fault.struck()) break;
   }
   EXPECT_EQ(fromFlash, "-----FFFF");
-  EXPECT_EQ(client.ktPath(), defaults / "kt.bin");
-  EXPECT_EQ(files::size(cache() / "high/kt.bin"), 2401U);
+  EXPECT_EQ(client.ktPath(), cache() / "high/kt.bin") << "a short file is read again";
+  EXPECT_EQ(files::size(cache() / "high/kt.bin"), 2402U);
 
   camera->unplug();
   EXPECT_FALSE(provide());

@@ -331,11 +331,10 @@ TEST_F(Calibration, AnAbortClearsTheQueueButSparesLaterRequests) {
 }
 
 TEST_F(Calibration, TheBundleIsNeverWrittenOrCleared) {
-  const Path file = bundle::path().value() / "json/isp_L.json";
+  const Path file = bundle::path().value() / "bin/low/tempparam.bin";
   const Path unwritten = bundle::path().value() / "cover-of-a-test.bin";
   configer.tempparam_path = file;
   configer.cover_d_path = unwritten;
-  configer.nuc_t_path = scratchDirectory();
   setUpIsp();
 
   client.rmvcCalibration(done.table());
@@ -344,7 +343,11 @@ TEST_F(Calibration, TheBundleIsNeverWrittenOrCleared) {
   EXPECT_THAT(done.successes, ElementsAre(true));
   EXPECT_FALSE(files::exists(unwritten));
   EXPECT_TRUE(files::exists(file));
-  EXPECT_TRUE(files::exists(configer.nuc_t_path)) << "a folder is not a table";
+
+  configer.nuc_t_path = scratchDirectory();
+  EXPECT_FALSE(TQISPClient::initialWithConfiger(configer)) << "a folder is not a table";
+  client.clearCalibrationData();
+  EXPECT_TRUE(files::exists(configer.nuc_t_path));
 }
 
 }  // namespace

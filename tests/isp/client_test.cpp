@@ -59,7 +59,9 @@ TEST_F(Client, TheFocalPlaneReadingPicksTheDriftEntryByTheCamerasParameters) {
   EXPECT_EQ(client.currentVTemp(), 8000);
 
   // T = 3000 − 4000 / 4, and the entry is T − 1899 − 1.
-  writeFile(configer.tempparam_path, std::vector<std::int16_t>{-4096, 3000, 1899, 77});
+  std::vector<std::int16_t> parameters = {-4096, 3000, 1899, 77};
+  parameters.resize(24);  // The file's 48 bytes.
+  writeFile(configer.tempparam_path, parameters);
   setUpIsp();
   EXPECT_EQ(feed(frameOf([](int, int) { return 8884; }, 4000))->temperatures.samples()[kCentre], 6000 + 100);
   EXPECT_EQ(second_calibration_priv_handle.Address_CA, 1899);
@@ -159,11 +161,10 @@ TEST_F(Client, RandomTablesAndAbsurdNumbersDoNoHarm) {
     }
     ASSERT_TRUE(Value::fromJson(json));
     writeFile(configer.json_path, json);
+    // Random calibration tables are refused (see the damage tests); the user's are set aside.
     for (const Path& file :
-         {configer.kt_path, configer.bt_path, configer.nuc_t_path, configer.k_path, configer.cover_d_path,
-          configer.dp_table_path, configer.tempparam_path, configer.gamma_path,
-          configer.second_cor_version2_tau_path, *client.kDataBinPath(), *client.bDataBinPath(),
-          *client.ktDataBinPath(), *client.btDataBinPath()}) {
+         {configer.gamma_path, configer.second_cor_version2_tau_path, *client.kDataBinPath(),
+          *client.bDataBinPath(), *client.ktDataBinPath(), *client.btDataBinPath()}) {
       writeFile(file, noise(random() % 9000));
     }
     setUpIsp();
@@ -187,6 +188,9 @@ TEST_F(Client, WindowsOfAnyShapeComeThroughBothChains) {
   for (const auto& [width, height] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 2}, {7, 5}, {33, 17}, {258, 3}}) {
     configer.cropColSize = width;
     configer.cropRowSize = height;
+    // The tables measured for one window fit no other.
+    files::remove(configer.dp_table_path);
+    files::remove(configer.cover_d_path);
     setUpIsp();
     for (const float zoom : {1.0F, 1.3F, 4.0F}) {
       client.setZoomRate(zoom);

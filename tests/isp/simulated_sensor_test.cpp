@@ -341,12 +341,13 @@ class Damage : public OnTheSimulator {
     return std::regex_replace(shippedJson(), std::regex(R"(: -?[0-9.]+)"), ":" + value);
   }
 
-  /// Sets up on a damaged file, which has no content when it is missing, and puts the sound one back.
-  void survive(const Path& file, const std::optional<std::string>& content) {
+  /// Sets up on a damaged file, which has no content when it is missing, and puts the sound one back. A
+  /// calibration table that is there but damaged is refused, and nothing is answered.
+  void survive(const Path& file, const std::optional<std::string>& content, bool refused = false) {
     const std::optional<Data> sound = files::read(file);
     content ? writeFile(file, *content) : void(files::remove(file));
-    setUpIsp();
-    EXPECT_TRUE(feed(sensor.capture(), 2)) << file;
+    EXPECT_EQ(TQISPClient::initialWithConfiger(configer), !refused) << file;
+    EXPECT_EQ(feed(sensor.capture(), 2).has_value(), !refused) << file;
     float kelvin = NAN;
     TQISPClient::secondCorrectionWithRealTempC(30, &kelvin);
     EXPECT_TRUE(std::isfinite(kelvin)) << file;
@@ -362,9 +363,17 @@ TEST_F(Damage, AnyOneTableMayBeMissingShortOrRandomAndLeavesNoTrace) {
   }
   std::mt19937 random(1);
   std::string noise(2 * kPixels + 1, 0);
-  for (const Path& file : {configer.kt_path, configer.bt_path, configer.nuc_t_path, configer.k_path,
-                           configer.cover_d_path, configer.dp_table_path, configer.tempparam_path,
-                           configer.gamma_path, configer.second_cor_version2_tau_path, *client.kDataBinPath(),
+  const Path calibrationTables[] = {configer.kt_path,       configer.bt_path,      configer.nuc_t_path,
+                                    configer.k_path,        configer.cover_d_path, configer.dp_table_path,
+                                    configer.tempparam_path};
+  for (const Path& file : calibrationTables) {
+    for (char& byte : noise) byte = static_cast<char>(random());
+    survive(file, std::nullopt);
+    survive(file, noise.substr(0, 5), true);
+    survive(file, noise, true);
+  }
+  // The user's tables are set aside, and the others have no checks of their own.
+  for (const Path& file : {configer.gamma_path, configer.second_cor_version2_tau_path, *client.kDataBinPath(),
                            *client.bDataBinPath(), *client.ktDataBinPath(), *client.btDataBinPath()}) {
     for (char& byte : noise) byte = static_cast<char>(random());
     survive(file, std::nullopt);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "talov7/platform/data.hpp"
+#include "talov7/platform/files.hpp"
 #include "talov7/platform/image.hpp"
 
 #pragma GCC visibility push(default)
@@ -35,6 +38,13 @@ class TQISPImageHandleInterface {
 
   /// Burn protection has closed the shutter. From the client, on its ISP thread.
   virtual void didFireProtectOpend() {}
+
+  /// A stored calibration table failed its checks (unreadable, wrong size, digest or content): its file
+  /// name ("nuc_t.bin"), where it lay, what was wrong and what the SDK did instead. Once for each time the
+  /// client meets it, from the client on the thread that met it: the camera queue for the camera's tables,
+  /// the calibration queue for the user's own.
+  virtual void didRejectCalibrationTable(const std::string& /*fileName*/, const Path& /*path*/,
+                                         const std::string& /*problem*/, const std::string& /*remedy*/) {}
 };
 
 }  // namespace talov7

@@ -24,6 +24,9 @@ namespace talov7 {
 inline constexpr const char* kCalibrationErrorDomain = "Calibration Error";
 inline constexpr int kCalibrationNotStreaming = -100;
 inline constexpr int kCalibrationNotMeasured = -101;  ///< The frames ended, or gave no usable tables.
+/// No usable copy of a calibration table: neither cached, nor in the camera's flash, nor in the bundle. The
+/// description names the table's file.
+inline constexpr int kCalibrationTableUnusable = -102;
 
 /// The SDK's front door: one for the process. A host calls `setConfiger`, adds an observer, starts the
 /// stream and runs a shutter cycle, and keeps the `MainLoop` running.
@@ -75,7 +78,8 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   const Queue& cameraQueue() const;
 
   /// Provides the calibration files, brings the sensor up and starts the stream, in place of a running one.
-  /// Returns at once and completes on the main queue. Temperatures are valid after a shutter cycle.
+  /// Returns at once and completes on the main queue. Temperatures are valid after a shutter cycle. Fails
+  /// with `kCalibrationTableUnusable`, the stream stopped, when a calibration table has no usable copy.
   void startStream(Completion completion, Progress progress = nullptr);
 
   /// Stops the stream and closes the session; a shutter cycle or calibration under way ends with failure.
@@ -99,7 +103,8 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   static void setGainStatus(bool high);
 
   /// Switches the sensor's gain and restarts the stream. Returns at once and completes on the camera queue.
-  /// `KWCameraService::switchISPGain` adds the shutter cycles that the new gain needs.
+  /// `KWCameraService::switchISPGain` adds the shutter cycles that the new gain needs. Fails like
+  /// `startStream` when a table of the new gain has no usable copy, and then leaves the gain alone.
   void cameraSetGainMode(bool high, Completion completion, Progress progress = nullptr);
 
   /// Whether the gain follows the scene by itself; off at first.
@@ -230,9 +235,11 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
 
   // Calibration files. Starts and gain switches do this by themselves.
 
-  /// Finds each file of the gain in this camera's cache, else in its flash, else in the bundle. It blocks,
-  /// and leaves the stream stopped and the session open. It fails only when no session opens, but passes on
-  /// the last error that it met.
+  /// Finds each file of the gain in this camera's cache, else in its flash, else in the bundle, each checked
+  /// for its size, digest and plausibility; a cached file that fails is read again from the flash. Each
+  /// table that fails, and each default that stands in, is reported through `didRejectCalibrationTable`. It
+  /// blocks, and leaves the stream stopped and the session open. It fails when no session opens, and with
+  /// `kCalibrationTableUnusable` when a table has no usable copy; otherwise it passes on the last error met.
   void getFlashDataFilePath(bool high, const Completion& completion, const Progress& progress);
 
   /// The files found last; empty before.
@@ -286,6 +293,10 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   static void endWaitsForFrames();
 
   void identifyCamera(ErrorOut error);
+
+  /// Tells the host, through the log and its observers, of a calibration table that failed its checks.
+  void reportTableFault(const std::string& fileName, const Path& path, const std::string& problem,
+                        const std::string& remedy);
 
   void processFrame(const Data& raw);
   void deliverFrame(const Data& raw, const Data& image, const Data& temperatures, const Data& corrected);

@@ -97,12 +97,27 @@ class TQISPClient final : public TQISPSwitchState {
 
   // Set-up and release
 
-  /// Sets the ISP up, in place of any earlier set-up, and returns when that is done. A missing or short file
-  /// leaves built-in values in place, and a geometry that no sensor has leaves the ISP released.
-  static void initialWithConfiger(const TQISPClientConfiger& configer);
+  /// Sets the ISP up, in place of any earlier set-up, and returns when that is done. A calibration table
+  /// that is missing (or has an empty path) leaves built-in values in place. One that is there but cannot be
+  /// read, has the wrong size, does not match its digest or holds what no camera would is refused: the ISP
+  /// stays released, the fault handler hears why, and the result is false. So is a geometry that no sensor
+  /// has. True when the ISP is set up.
+  static bool initialWithConfiger(const TQISPClientConfiger& configer);
 
-  /// Loads the user's K, B and drift tables over the factory's. The set-up ends with this.
+  /// Loads the user's K, B and drift tables over the factory's. The set-up ends with this. A user table that
+  /// fails its checks is renamed with ".damaged" added, the factory's table stays, and the fault handler
+  /// hears of it. Tables saved before digests existed are checked for plausibility and given one.
   static void readDataFromCalibration();
+
+  /// What the fault handler is told of a stored calibration table that failed its checks: the table's file
+  /// name and path, what was wrong with it and what was done instead.
+  using TableFaultHandler = std::function<void(const std::string& fileName, const Path& path,
+                                               const std::string& problem, const std::string& remedy)>;
+
+  /// Installs the one handler, in place of any earlier one. It is called once for each table and incident,
+  /// on the thread of the operation that met the table (set-up, `readDataFromCalibration`, `write_ooc_data`),
+  /// outside the ISP's lock.
+  void setTableFaultHandler(TableFaultHandler handler);
 
   /// Tears the ISP down, if it is set up. A calibration that is waiting for a frame fails.
   static void releaseISP();
@@ -238,7 +253,7 @@ class TQISPClient final : public TQISPSwitchState {
   /// error line and without a file.
   void oocCalibration();
 
-  /// Sends "ooc_data.bin", if there is one, to the sensor, on the caller's thread.
+  /// Sends "ooc_data.bin", if there is one that passes its checks, to the sensor, on the caller's thread.
   void write_ooc_data();
 
   /// Find the dead pixels from the gains, or mark one. Both give the bitmap and save it at `dp_table_path`.

@@ -81,6 +81,11 @@ class WKLog {
 }  // namespace talov7
 #pragma GCC visibility pop
 
+/// Logs at error level like `printf`, with the caller's file, function and line.
+#define KWLogError(...)                                                                                      \
+  ::talov7::WKLog::log(true, ::talov7::KWLogLevel::error, ::talov7::KWLogFlag::error, 0, __FILE__, __func__, \
+                       __LINE__, {}, __VA_ARGS__)
+
 /// Logs at info level like `printf`, with the caller's file, function and line.
 #define KWLogInfo(...) KWLogInfoIn(__func__, __VA_ARGS__)
 

@@ -2,8 +2,10 @@
 
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "isp/client/state.hpp"
+#include "isp/core/calibration_tables.hpp"
 #include "talov7/isp/sensor/ir_sensor.hpp"
 #include "talov7/platform/bundle.hpp"
 #include "talov7/platform/console.hpp"
@@ -41,13 +43,23 @@ template <typename Procedure, typename... Results>
 void TQISPClient::State::calibrate(Procedure procedure, std::function<void(Results...)> completion) {
   calQueue.async([this, procedure, done = std::move(completion), ticket = context.handOver.ticket()] {
     CalibrationResult result;
+    TableScope scope;
     {
       const StateLock lock;
       if (chains && context.handOver.isValid(ticket)) result = std::invoke(procedure, calibrations);
+      scope = scopeOf(context.configer);
     }
+    std::vector<TableFault> faults;
     for (const CalibrationResult::Table& table : result.tables) {
-      if (mayChange(table.file)) std::ignore = files::replace(*table.file, table.content.bytes());
+      if (!mayChange(table.file)) continue;
+      // A measurement gone wrong must not replace a sound table with one that the next set-up refuses.
+      if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
+        faults.push_back({table.file->filename(), *table.file, "the new table " + *problem, "not saved"});
+        continue;
+      }
+      std::ignore = saveTable(*table.file, table.content.bytes());
     }
+    tell(faults);
     if (done) complete(done, result);
   });
 }
@@ -117,8 +129,15 @@ void TQISPClient::abortCalibrations() {
 
 void TQISPClient::write_ooc_data() {
   const std::optional<Path> file = oocDataBinPath();
-  const std::optional<Data> codes = file ? files::read(*file, kOocArrayBytes) : std::nullopt;
-  if (codes && codes->size() == kOocArrayBytes) ir_sensor_ooc_write(&dev_handle, codes->data());
+  if (!file || isAbsent(*file)) return;
+  const TableCheck check = checkStoredTable(TableKind::offsetCodes, scopeOf(ispConfiger()), *file);
+  if (check) {
+    ir_sensor_ooc_write(&dev_handle, check.content->data());
+    return;
+  }
+  // The sensor keeps the codes it has.
+  const std::string remedy = setAside(*file) + "; the sensor keeps its codes";
+  state_->tell({{UserFiles::kOffsetCodes, *file, *check.problem, remedy}});
 }
 
 void TQISPClient::clearCalibrationData() {
@@ -127,7 +146,10 @@ void TQISPClient::clearCalibrationData() {
                                         configer.bt_path, configer.nuc_t_path, configer.tempparam_path};
   for (const std::optional<Path>& file : doomed) {
     const bool isPlainFile = file && files::size(*file).has_value();
-    if (isPlainFile && mayChange(file)) files::remove(*file);
+    if (isPlainFile && mayChange(file)) {
+      files::remove(*file);
+      files::remove(digestPathOf(*file));
+    }
   }
 }
 

@@ -39,12 +39,12 @@ const char* whyNoCodeIsSet() {
   return "the sensor took no offset code: the camera refuses register writes while it streams";
 }
 
-Data deadPixelBitmap() {
-  return {dp_table, (imageSamples() + 7) / 8};
+CalibrationResult::Table deadPixelBitmap(const Path& file) {
+  return {file, {dp_table, (imageSamples() + 7) / 8}, TableKind::deadPixels};
 }
 
-Data housingPattern() {
-  return Data::copyOf(imageAt(cover_data));
+CalibrationResult::Table housingPattern(const Path& file) {
+  return {file, Data::copyOf(imageAt(cover_data)), TableKind::cover};
 }
 
 }  // namespace
@@ -81,7 +81,9 @@ CalibrationResult Calibrations::calculateGains() {
   reset();
   k_calibration_priv_handle.signal = K_SIGNAL_CALCULATE;
   if (k_calibration(&k_calibration_handle) != kOk) return {};
-  return {true, {{userFiles_.path(UserFiles::kGains), Data::copyOf(imageAt(common_handle.k_data))}}};
+  return {
+      true,
+      {{userFiles_.path(UserFiles::kGains), Data::copyOf(imageAt(common_handle.k_data)), TableKind::gains}}};
 }
 
 CalibrationResult Calibrations::measureOffsets() {
@@ -100,8 +102,9 @@ CalibrationResult Calibrations::measureOffsets() {
     console::log("b calibration continue");
   } while (++bcalibration_frame_cnt < total && !offsetsCutShort_);
 
-  return {params.signal == B_SIGNAL_IDLE,
-          {{userFiles_.path(UserFiles::kOffsets), Data::copyOf(imageAt(b_shutter_data))}}};
+  return {
+      params.signal == B_SIGNAL_IDLE,
+      {{userFiles_.path(UserFiles::kOffsets), Data::copyOf(imageAt(b_shutter_data)), TableKind::offsets}}};
 }
 
 void Calibrations::cutOffsetsShort() {
@@ -129,19 +132,21 @@ CalibrationResult Calibrations::findOffsetCodes() {
     return {};
   }
   console::log("ooc index = %d", frames);
-  return {true, {{userFiles_.path(UserFiles::kOffsetCodes), Data::copyOf(ooc_array)}}};
+  return {true,
+          {{userFiles_.path(UserFiles::kOffsetCodes), Data::copyOf(ooc_array), TableKind::offsetCodes}}};
 }
 
 CalibrationResult Calibrations::onOneFrame(CalibrationFlag& flag, const std::function<int()>& step,
-                                           const Path& file, Data (*table)()) {
+                                           CalibrationResult::Table (*table)(const Path& file),
+                                           const Path& file) {
   Session session(context_.handOver, flag);
   if (!session.nextFrame() || step() != kOk) return {};
-  return {true, {{file, table()}}};
+  return {true, {table(file)}};
 }
 
 CalibrationResult Calibrations::findDeadPixels() {
   const auto step = [] { return dp_auto_calibration(&dp_calibration_handle); };
-  return onOneFrame(flags().dp_auto_cali_status, step, context_.configer.dp_table_path, deadPixelBitmap);
+  return onOneFrame(flags().dp_auto_cali_status, step, deadPixelBitmap, context_.configer.dp_table_path);
 }
 
 CalibrationResult Calibrations::markDeadPixel(std::uint16_t row, std::uint16_t column) {
@@ -149,12 +154,12 @@ CalibrationResult Calibrations::markDeadPixel(std::uint16_t row, std::uint16_t c
     console::log("please input the dead pixel row and col:");
     return dp_manual_calibration(&dp_calibration_handle, row, column);
   };
-  return onOneFrame(flags().dp_manual_cali_status, step, context_.configer.dp_table_path, deadPixelBitmap);
+  return onOneFrame(flags().dp_manual_cali_status, step, deadPixelBitmap, context_.configer.dp_table_path);
 }
 
 CalibrationResult Calibrations::measureHousing() {
   const auto step = [] { return rmvc_calibration(&rmvc_calibration_handle); };
-  return onOneFrame(flags().rmvc_cali_status, step, context_.configer.cover_d_path, housingPattern);
+  return onOneFrame(flags().rmvc_cali_status, step, housingPattern, context_.configer.cover_d_path);
 }
 
 CalibrationResult Calibrations::singlePoint(float celsius) {
@@ -202,8 +207,8 @@ CalibrationResult Calibrations::installDrift(const std::uint16_t* kt, const std:
   std::copy_n(kt, kDriftEntries, kt_array);
   std::copy_n(bt, kDriftEntries, bt_array);
   return {true,
-          {{userFiles_.path(UserFiles::kDriftGains), Data::copyOf(kt_array)},
-           {userFiles_.path(UserFiles::kDriftOffsets), Data::copyOf(bt_array)}}};
+          {{userFiles_.path(UserFiles::kDriftGains), Data::copyOf(kt_array), TableKind::driftGains},
+           {userFiles_.path(UserFiles::kDriftOffsets), Data::copyOf(bt_array), TableKind::driftOffsets}}};
 }
 
 }  // namespace talov7::isp

@@ -12,10 +12,11 @@ namespace talov7::isp {
 
 /// What a procedure leaves for the calibration queue to do once the frames run again.
 struct CalibrationResult {
-  /// A copy of a new table, and the file that is to hold it.
+  /// A copy of a new table, the file that is to hold it, and the checks that it must pass to be saved.
   struct Table {
     std::optional<Path> file;
     Data content;
+    TableKind kind;
   };
 
   bool success = false;
@@ -51,8 +52,8 @@ class Calibrations {
   using Session = CalibrationHandOver::Session;
 
   /// Runs `step` on one frame and gives the table that it has changed.
-  CalibrationResult onOneFrame(CalibrationFlag& flag, const std::function<int()>& step, const Path& file,
-                               Data (*table)());
+  CalibrationResult onOneFrame(CalibrationFlag& flag, const std::function<int()>& step,
+                               CalibrationResult::Table (*table)(const Path& file), const Path& file);
 
   /// Takes the frames of one point of the second calibration; false when they do not come.
   bool averageBlackbody();

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "isp/client/state.hpp"
+#include "isp/core/calibration_tables.hpp"
 #include "platform/immortal.hpp"
 #include "talov7/isp/modules/all_modules.hpp"
 #include "talov7/isp/sensor/hot_spot.hpp"
@@ -41,14 +44,59 @@ void loadTemperatureParameters(const Path& file) {
   fill(second_calibration_priv_handle);
 }
 
-void loadUserTables(const UserFiles& userFiles) {
-  const auto load = [&userFiles](const char* name, auto table) {
-    if (const std::optional<Path> file = userFiles.path(name)) readTable(*file, table);
+/// The configured tables that the set-up checks. The others are the bundle's, or the host's own settings.
+struct ConfiguredTable {
+  Path TQISPClientConfiger::*path;
+  TableKind kind;
+};
+
+constexpr ConfiguredTable kConfiguredTables[] = {
+    {&TQISPClientConfiger::kt_path, TableKind::driftGains},
+    {&TQISPClientConfiger::bt_path, TableKind::driftOffsets},
+    {&TQISPClientConfiger::nuc_t_path, TableKind::nucT},
+    {&TQISPClientConfiger::k_path, TableKind::gains},
+    {&TQISPClientConfiger::cover_d_path, TableKind::cover},
+    {&TQISPClientConfiger::dp_table_path, TableKind::deadPixels},
+    {&TQISPClientConfiger::tempparam_path, TableKind::tempParams},
+};
+
+/// A configured table that is there but cannot serve; nothing at its path leaves the built-in values.
+std::optional<TableFault> refusedTable(const TQISPClientConfiger& configer) {
+  for (const ConfiguredTable& table : kConfiguredTables) {
+    const Path& file = configer.*table.path;
+    if (file.empty() || isAbsent(file)) continue;
+    const TableCheck check = checkStoredTable(table.kind, scopeOf(configer), file);
+    if (!check) return TableFault{file.filename(), file, *check.problem, "refused: the ISP is not set up"};
+  }
+  return std::nullopt;
+}
+
+/// A user table that passes its checks, or nothing. One that fails is set aside, so that the factory's table
+/// answers from now on and the damaged one can still be looked at.
+std::optional<Data> checkedUserTable(const UserFiles& userFiles, const char* name, TableKind kind,
+                                     std::vector<TableFault>& faults) {
+  const std::optional<Path> file = userFiles.path(name);
+  if (!file || isAbsent(*file)) return std::nullopt;
+  TableCheck check = checkStoredTable(kind, scopeOf(userFiles.configer), *file);
+  if (!check) {
+    faults.push_back({name, *file, *check.problem, setAside(*file) + "; the factory table answers"});
+    return std::nullopt;
+  }
+  // Saved before digests existed.
+  if (!check.hasDigest) std::ignore = writeDigest(*file, check.content->bytes());
+  return std::move(check.content);
+}
+
+void loadUserTables(const UserFiles& userFiles, std::vector<TableFault>& faults) {
+  const auto load = [&](const char* name, TableKind kind, auto table) {
+    if (const std::optional<Data> content = checkedUserTable(userFiles, name, kind, faults)) {
+      fillTable(*content, table);
+    }
   };
-  load(UserFiles::kGains, imageAt(common_handle.k_data));
-  load(UserFiles::kOffsets, imageAt(b_shutter_data));
-  load(UserFiles::kDriftGains, std::span(kt_array));
-  load(UserFiles::kDriftOffsets, std::span(bt_array));
+  load(UserFiles::kGains, TableKind::gains, imageAt(common_handle.k_data));
+  load(UserFiles::kOffsets, TableKind::offsets, imageAt(b_shutter_data));
+  load(UserFiles::kDriftGains, TableKind::driftGains, std::span(kt_array));
+  load(UserFiles::kDriftOffsets, TableKind::driftOffsets, std::span(bt_array));
 }
 
 std::optional<Path> lockedPath(const UserFiles& userFiles, const char* name) {
@@ -58,14 +106,21 @@ std::optional<Path> lockedPath(const UserFiles& userFiles, const char* name) {
 
 }  // namespace
 
-void TQISPClient::State::setUp(const TQISPClientConfiger& configer) {
+bool TQISPClient::State::setUp(const TQISPClientConfiger& configer, std::vector<TableFault>& faults) {
   const StateLock lock;
   if (chains) release();
   context.configer = configer;
-  if (!buildRecords(configer)) return;
+  if (const std::optional<TableFault> refused = refusedTable(configer)) {
+    faults.push_back(*refused);
+    return false;
+  }
+  if (!buildRecords(configer)) return false;
 
   Buffer<std::uint16_t> map(imageSamples() * kMaxZoom * kMaxZoom);
-  if (!map || !loadGammaTable(configer.gamma_path)) return release();
+  if (!map || !loadGammaTable(configer.gamma_path)) {
+    release();
+    return false;
+  }
   sd_init(common_handle.height, common_handle.width);
   console::log("width=%d,height=%d", common_handle.width, common_handle.height);
 
@@ -73,7 +128,14 @@ void TQISPClient::State::setUp(const TQISPClientConfiger& configer) {
   readTable(configer.k_path, imageAt(common_handle.k_data));
   loadTemperatureParameters(configer.tempparam_path);
   calibrations.reset();
-  loadUserTables(userFiles);
+  loadUserTables(userFiles, faults);
+  return true;
+}
+
+void TQISPClient::State::tell(const std::vector<TableFault>& faults) const {
+  const TableFaultHandler handler = faultHandler.get();
+  if (!handler) return;
+  for (const TableFault& fault : faults) handler(fault.fileName, fault.path, fault.problem, fault.remedy);
 }
 
 void TQISPClient::State::release() {
@@ -105,9 +167,13 @@ const Queue& TQISPClient::calQueue() const {
   return state_->calQueue;
 }
 
-void TQISPClient::initialWithConfiger(const TQISPClientConfiger& configer) {
+bool TQISPClient::initialWithConfiger(const TQISPClientConfiger& configer) {
   State& state = *ispClient().state_;
-  state.ispQueue.sync([&] { state.setUp(configer); });
+  std::vector<TableFault> faults;
+  bool setUp = false;
+  state.ispQueue.sync([&] { setUp = state.setUp(configer, faults); });
+  state.tell(faults);
+  return setUp;
 }
 
 void TQISPClient::releaseISP() {
@@ -117,8 +183,16 @@ void TQISPClient::releaseISP() {
 
 void TQISPClient::readDataFromCalibration() {
   const State& state = *ispClient().state_;
-  const StateLock lock;
-  if (state.chains) loadUserTables(state.userFiles);
+  std::vector<TableFault> faults;
+  {
+    const StateLock lock;
+    if (state.chains) loadUserTables(state.userFiles, faults);
+  }
+  state.tell(faults);
+}
+
+void TQISPClient::setTableFaultHandler(TableFaultHandler handler) {
+  state_->faultHandler.set(std::move(handler));
 }
 
 TQISPClientConfiger TQISPClient::ispConfiger() const {

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "isp/client/calibrations.hpp"
 #include "isp/client/chains.hpp"
 #include "isp/client/data_fetch.hpp"
 #include "isp/client/user_files.hpp"
+#include "isp/core/calibration_tables.hpp"
 #include "isp/core/state_lock.hpp"
+#include "platform/guarded.hpp"
 #include "talov7/isp/isp_client.hpp"
 
 namespace talov7 {
@@ -20,6 +23,7 @@ struct TQISPClient::State {
   std::atomic<bool> snrOpened = false;
   std::atomic<bool> closeAfterSNRISP = false;
   std::atomic<bool> isWaitingForImageCalibration = false;
+  Guarded<TableFaultHandler> faultHandler;
 
   // The `StateLock` guards the rest.
   isp::StageContext context;
@@ -28,8 +32,12 @@ struct TQISPClient::State {
   isp::Calibrations calibrations{context, userFiles};
   std::unique_ptr<isp::Chains> chains;  ///< Null while the ISP is released.
 
-  void setUp(const TQISPClientConfiger& configer);
+  /// False when the ISP stays released; the tables that failed their checks are added to `faults`.
+  bool setUp(const TQISPClientConfiger& configer, std::vector<isp::TableFault>& faults);
   void release();
+
+  /// Hands the faults to the host's handler. Outside the lock, since the handler may call back.
+  void tell(const std::vector<isp::TableFault>& faults) const;
 
   /// Queues a procedure, the writing of its files and the completion, which gets the result as its arguments
   /// need.

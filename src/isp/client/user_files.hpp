@@ -1,11 +1,19 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "isp/core/calibration_tables.hpp"
 #include "talov7/isp/isp_client.hpp"
 
 namespace talov7::isp {
+
+/// What the configuration's tables are checked against.
+inline TableScope scopeOf(const TQISPClientConfiger& configer) {
+  const auto side = [](std::int32_t length) { return static_cast<std::size_t>(std::max(length, 0)); };
+  return {configer.gainHigh, side(configer.cropRowSize) * side(configer.cropColSize)};
+}
 
 /// The files that the user's calibrations leave, for the current gain and camera.
 struct UserFiles {

@@ -33,14 +33,21 @@ class SetUp {
   StateLock lock_;
 };
 
+/// Copies little-endian entries over the start of a table. What a short content does not reach stays as it
+/// is.
+template <typename T, std::size_t Extent>
+void fillTable(const Data& content, std::span<T, Extent> table) {
+  const std::size_t bytes = std::min(content.size(), table.size_bytes());
+  std::copy_n(content.data(), bytes / sizeof(T) * sizeof(T), reinterpret_cast<std::uint8_t*>(table.data()));
+}
+
 /// Reads a file of little-endian entries over the start of a table. What a short file does not reach stays as
 /// it is. False when the file cannot be read.
 template <typename T, std::size_t Extent>
 bool readTable(const Path& path, std::span<T, Extent> table) {
   const std::optional<Data> content = files::read(path, table.size_bytes());
   if (!content) return false;
-  std::copy_n(content->data(), content->size() / sizeof(T) * sizeof(T),
-              reinterpret_cast<std::uint8_t*>(table.data()));
+  fillTable(*content, table);
   return true;
 }
 

@@ -1,0 +1,100 @@
+#pragma once
+
+// The calibration tables that are kept in files, what each kind may hold, and the digest kept beside each
+// file. Provisioning and the ISP's set-up check them the same way, so one table serves both.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "talov7/platform/data.hpp"
+#include "talov7/platform/files.hpp"
+
+namespace talov7::isp {
+
+enum class TableKind {
+  driftGains,    ///< kt: 1201 Q14 gains, one per tenth of a kelvin of the focal plane.
+  driftOffsets,  ///< bt: 1201 signed offsets in 14-bit sample units.
+  nucT,          ///< 8192 temperatures in 1/16 K, one per two NUC values.
+  gains,         ///< K: a Q15 gain per pixel of the image window.
+  offsets,       ///< B: a 14-bit offset per pixel of the image window.
+  deadPixels,    ///< A bit per pixel, 1 for good.
+  cover,         ///< The housing pattern: a signed deviation per pixel, within ±511.
+  tempParams,    ///< The focal-plane thermometer's slope, intercept and the drift tables' origin.
+  trims,         ///< The sensor's factory trims, opaque to the SDK.
+  offsetCodes,   ///< Two 4-bit sensor offset codes a byte.
+};
+
+/// What a table is checked against: the sensor gain and the pixels of the image window.
+struct TableScope {
+  static constexpr std::size_t kImagePixels = 256 * 192;
+
+  bool gainHigh = false;
+  std::size_t pixels = kImagePixels;
+};
+
+/// Why the bytes cannot be a table of that kind; nothing when they can. Only for tables of the right size.
+using Implausible = std::optional<std::string> (*)(std::span<const std::uint8_t> table, TableScope scope);
+
+struct TableKindInfo {
+  TableKind kind;
+  std::size_t bytes;         ///< The size of a table that does not follow the image window.
+  std::size_t bitsPerPixel;  ///< For one that does, the size is the pixels' bits rounded up to whole bytes.
+  Implausible implausible;
+};
+
+const TableKindInfo& tableKind(TableKind kind);
+
+/// In bytes; a file of that kind holds exactly this many.
+std::size_t tableSize(TableKind kind, TableScope scope);
+
+/// Why a table's bytes cannot be used: wrong size or failing its kind's checks. Nothing when they can.
+std::optional<std::string> tableProblem(TableKind kind, TableScope scope,
+                                        std::span<const std::uint8_t> table);
+
+/// What a look at a stored table found.
+struct TableCheck {
+  std::optional<std::string> problem;  ///< Why it cannot be used; nothing when it can.
+  bool hasDigest = false;              ///< A digest lies beside it (and matches, unless there is a problem).
+  std::optional<Data> content;         ///< The table, when it could be read.
+
+  explicit operator bool() const { return !problem; }
+};
+
+/// Reads a stored table and checks that it is a regular file of its kind's size, that it matches its digest
+/// when one lies beside it, and that its content is plausible.
+TableCheck checkStoredTable(TableKind kind, TableScope scope, const Path& file);
+
+/// The digest file beside a table: the table's name with ".sha256" added. One line in the form that
+/// `sha256sum -c` checks: 64 lower-case hexadecimal digits, two spaces, the table's file name.
+Path digestPathOf(const Path& table);
+
+/// Gives the table a digest that matches these bytes.
+[[nodiscard]] bool writeDigest(const Path& table, std::span<const std::uint8_t> content);
+
+/// Stores a table and its digest. The old digest goes first: a table caught without one after a crash is
+/// merely checked for plausibility, where one with a stale digest would be thrown away.
+[[nodiscard]] bool saveTable(const Path& file, std::span<const std::uint8_t> content);
+
+/// Nothing at all stands at the path, not even a broken link.
+bool isAbsent(const Path& file);
+
+/// Moves a table that failed its checks, and its digest, aside: ".damaged" is added to their names. The
+/// remedy's words, for the fault report.
+std::string setAside(const Path& file);
+
+/// A table that failed its checks, as the host is told of it.
+struct TableFault {
+  std::string fileName;
+  Path path;
+  std::string problem;
+  std::string remedy;
+};
+
+/// Makes room for a file where something else stands (a folder, a link, a thing that cannot be read).
+/// True when nothing is left in the way.
+bool clearPlaceOf(const Path& file);
+
+}  // namespace talov7::isp

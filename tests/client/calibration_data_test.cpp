@@ -1,0 +1,229 @@
+// Damaged calibration files, one kind of damage at a time, through real starts on the simulated camera.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "client/fixture.hpp"
+#include "talov7/isp/isp_client.hpp"
+#include "talov7/log/registry.hpp"
+#include "talov7/platform/bundle.hpp"
+#include "talov7/sim/scene.hpp"
+
+namespace talov7::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
+
+enum class Damage { emptied, halved, zeroFilled, onesFilled, garbled, bitFlipped, folder, unreadable };
+
+constexpr std::pair<Damage, const char*> kDamages[] = {
+    {Damage::emptied, "emptied"},        {Damage::halved, "halved"},
+    {Damage::zeroFilled, "zero-filled"}, {Damage::onesFilled, "0xFF-filled"},
+    {Damage::garbled, "garbled"},        {Damage::bitFlipped, "bit-flipped"},
+    {Damage::folder, "a folder"},        {Damage::unreadable, "unreadable"}};
+
+/// What a power cut, a bad sector or a careless hand leaves at a file's place. Its digest is left alone.
+void damage(const Path& file, Damage kind) {
+  const Data sound = files::read(file).value();
+  std::vector<std::uint8_t> bytes(sound.data(), sound.data() + sound.size());
+  std::mt19937 random(7);
+  switch (kind) {
+    case Damage::emptied:
+      bytes.clear();
+      break;
+    case Damage::halved:
+      bytes.resize(bytes.size() / 2);
+      break;
+    case Damage::zeroFilled:
+      std::fill(bytes.begin(), bytes.end(), 0);
+      break;
+    case Damage::onesFilled:
+      std::fill(bytes.begin(), bytes.end(), 0xFF);
+      break;
+    case Damage::garbled:
+      for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+      break;
+    case Damage::bitFlipped:
+      for (std::size_t i = 0; i < bytes.size(); i += 97) bytes[i] ^= 0x10;
+      break;
+    case Damage::folder:
+      files::remove(file);
+      ASSERT_TRUE(files::ensureDirectory(file / "inside"));
+      return;
+    case Damage::unreadable:
+      // A link to itself cannot be opened, not even by root.
+      files::remove(file);
+      std::filesystem::create_symlink(file.filename(), file);
+      return;
+  }
+  ASSERT_TRUE(files::replace(file, bytes));
+}
+
+/// Also a link that leads nowhere.
+bool standsAt(const Path& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
+/// `sha256sum -c` on a digest file; true when it accepts the table.
+bool outsideToolAccepts(const Path& table) {
+  return outputOf("cd '" + table.parent_path().string() + "' && sha256sum -c '" + table.filename().string() +
+                  ".sha256'") == table.filename().string() + ": OK\n";
+}
+
+constexpr const char* kCachedTables[] = {"kt.bin",   "bt.bin",        "nuc_t.bin",     "k.bin",  "dp.bin",
+                                         "rmvc.bin", "tempparam.bin", "smartData.bin", "ooc.bin"};
+constexpr const char* kUserTables[] = {"k_data.bin", "b_data.bin", "new_kt_data.bin", "new_bt_data.bin"};
+
+/// Counts the lines logged at error level.
+struct ErrorLog : KWLogger {
+  void logMessage(const KWLogMessage& /*message*/) override { ++lines; }
+  std::string loggerName() const override { return "errors"; }
+
+  std::atomic<int> lines = 0;
+};
+
+class CalibrationData : public ClientTest {
+ protected:
+  CalibrationData() { WKLog::addLogger(errorLog, KWLogLevel::error); }
+  ~CalibrationData() override { WKLog::removeLogger(errorLog); }
+
+  /// The first start caches the camera's tables; the user's tables are a B calibration and copies of the
+  /// factory's, each with a digest made by an outside tool.
+  void SetUp() override {
+    ASSERT_TRUE(startAndCycle());
+    cache = client.ktPath().parent_path();
+    userFolder = TQISPClient::ispClient().kDataBinPath()->parent_path();
+    ASSERT_TRUE(outcomeOf([](auto done) {
+      TQISPClient::ispClient().bCalibration([done](bool ok) { done(ok, std::nullopt); });
+    }));
+    ASSERT_TRUE(runUntil([&] { return files::exists(userFolder / "b_data.bin.sha256"); }));
+    soundUserTables = {files::read(cache / "k.bin").value(), files::read(userFolder / "b_data.bin").value(),
+                       files::read(cache / "kt.bin").value(), files::read(cache / "bt.bin").value()};
+    restoreUserTables();
+  }
+
+  void restoreUserTables() {
+    for (std::size_t i = 0; i < std::size(kUserTables); ++i) {
+      const Path file = userFolder / kUserTables[i];
+      files::remove(file);
+      ASSERT_TRUE(files::replace(file, soundUserTables[i].bytes()));
+      ASSERT_TRUE(outputOf("cd '" + userFolder.string() + "' && sha256sum " + kUserTables[i] + " > " +
+                           kUserTables[i] + ".sha256"));
+    }
+  }
+
+  /// After a fresh start and a shutter cycle, the worst error over the demo's four targets, in kelvin.
+  std::optional<double> worstErrorAfterStart() {
+    host->heard.with([](Host::Heard& so) { so.rejectedTables.clear(); });
+    WKLog::allLoggersWithLevel();
+    errorLog->lines = 0;
+    const Outcome started = start();
+    if (!started) {
+      failure = started.error ? started.error->localizedDescription() : "";
+      return std::nullopt;
+    }
+    EXPECT_TRUE(shutterCycle());
+    double worst = 0;
+    for (const sim::Target& target : sim::roomTargets()) {
+      worst = std::max(worst, std::abs(double(measure(target.area)) - target.celsius));
+    }
+    return worst;
+  }
+
+  static bool isUsers(const std::string& name) {
+    return std::find(std::begin(kUserTables), std::end(kUserTables), name) != std::end(kUserTables);
+  }
+
+  /// Damages the files of each group together, with each kind of damage in turn, and starts afresh each
+  /// time. The camera's tables come again from its flash, the user's are set aside, the host hears of each
+  /// file once, and the targets read true. The worst errors, a row for each group and a column for each
+  /// damage.
+  std::vector<std::vector<double>> worstErrors(const std::vector<std::vector<std::string>>& groups) {
+    std::vector<std::vector<double>> worst;
+    for (const std::vector<std::string>& group : groups) {
+      worst.emplace_back();
+      for (const auto& [kind, name] : kDamages) {
+        std::vector<std::string> told;
+        for (const std::string& file : group) {
+          damage((isUsers(file) ? userFolder : cache) / file, kind);
+          told.push_back(file + ": " +
+                         (isUsers(file) ? "set aside as " + file + ".damaged; the factory table answers"
+                                        : "read again from the camera's flash"));
+        }
+        const std::optional<double> error = worstErrorAfterStart();
+        EXPECT_LT(error.value_or(INFINITY), 0.5) << name << ", " << group.front() << ": " << failure;
+        EXPECT_THAT(host->heard.get().rejectedTables, UnorderedElementsAreArray(told)) << name;
+        WKLog::allLoggersWithLevel();
+        EXPECT_EQ(errorLog->lines, static_cast<int>(told.size())) << name;
+        for (const std::string& file : group) {
+          if (isUsers(file)) {
+            EXPECT_TRUE(standsAt(userFolder / (file + ".damaged"))) << name << ", " << file;
+          } else {
+            EXPECT_TRUE(outsideToolAccepts(cache / file)) << name << ", " << file;
+          }
+        }
+        restoreUserTables();
+        worst.back().push_back(error.value_or(NAN));
+      }
+    }
+    return worst;
+  }
+
+  const std::shared_ptr<ErrorLog> errorLog = std::make_shared<ErrorLog>();
+  Path cache;
+  Path userFolder;
+  std::vector<Data> soundUserTables;
+  std::string failure;
+};
+
+TEST_F(CalibrationData, EveryTableIsStoredWithADigestThatAnOutsideToolChecks) {
+  for (const char* name : kCachedTables) EXPECT_TRUE(outsideToolAccepts(cache / name)) << name;
+  EXPECT_TRUE(outsideToolAccepts(userFolder / "b_data.bin"));
+
+  // Cached before digests existed: checked, given one, and nobody is told.
+  files::remove(cache / "nuc_t.bin.sha256");
+  camera->takeCommands();
+  EXPECT_LT(worstErrorAfterStart().value(), 0.5);
+  EXPECT_TRUE(outsideToolAccepts(cache / "nuc_t.bin"));
+  EXPECT_THAT(host->heard.get().rejectedTables, ElementsAre());
+}
+
+TEST_F(CalibrationData, EachDamagedTableIsReadAgainOrSetAsideAndTheTargetsReadTrue) {
+  std::vector<std::string> all(std::begin(kCachedTables), std::end(kCachedTables));
+  all.insert(all.end(), std::begin(kUserTables), std::end(kUserTables));
+  worstErrors({all});
+}
+
+// The figures for one damaged file at a time. It takes a hundred starts, so it runs only when asked for.
+TEST_F(CalibrationData, DISABLED_OneDamagedTableAtATime) {
+  std::vector<std::vector<std::string>> groups;
+  for (const char* name : kCachedTables) groups.push_back({name});
+  for (const char* name : kUserTables) groups.push_back({name});
+  const std::vector<std::vector<double>> worst = worstErrors(groups);
+  std::printf("%-16s", "worst error (K)");
+  for (const auto& [kind, name] : kDamages) std::printf(" %11s", name);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    std::printf("\n%-16s", groups[i].front().c_str());
+    for (const double error : worst[i]) std::printf(" %11.3f", error);
+  }
+  std::printf("\n");
+}
+
+TEST_F(CalibrationData, AFlashTableThatFailsIsNotCachedAndTheBundlesDefaultStandsIn) {
+  // The high gain's NUC-T table, zeroed in the camera.
+  const std::vector<std::uint8_t> zeros(16384);
+  ASSERT_TRUE(camera->flash().write(0xDA000, zeros));
+  files::remove(cache / "nuc_t.bin");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(client.nuctPath(), *bundle::path() / "bin/high/nuc_t.bin");
+  EXPECT_FALSE(files::exists(cache / "nuc_t.bin"));
+  EXPECT_THAT(host->heard.get().rejectedTables, ElementsAre("nuc_t.bin: the bundle's default answers"));
+}
+
+}  // namespace
+}  // namespace talov7::test

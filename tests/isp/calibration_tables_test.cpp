@@ -1,0 +1,104 @@
+// What each kind of stored calibration table may hold.
+
+#include <algorithm>
+#include <vector>
+
+#include "isp/core/calibration_tables.hpp"
+#include "isp/fixture.hpp"
+#include "talov7/platform/bundle.hpp"
+#include "talov7/sim/sensor.hpp"
+
+namespace talov7::test {
+namespace {
+
+using isp::TableKind;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::pair<sim::Table, TableKind> kKinds[] = {
+    {sim::Table::kt, TableKind::driftGains},
+    {sim::Table::bt, TableKind::driftOffsets},
+    {sim::Table::nucT, TableKind::nucT},
+    {sim::Table::temperatureParameters, TableKind::tempParams},
+    {sim::Table::k, TableKind::gains},
+    {sim::Table::deadPixels, TableKind::deadPixels},
+    {sim::Table::cover, TableKind::cover},
+    {sim::Table::trims, TableKind::trims},
+    {sim::Table::offsetCodes, TableKind::offsetCodes},
+};
+
+Bytes bytesOfWords(const Samples& words) {
+  Bytes bytes;
+  for (const std::uint16_t word : words)
+    bytes.insert(bytes.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
+  return bytes;
+}
+
+TEST(CalibrationTables, TheBundlesAndEveryCamerasOwnPass) {
+  for (const sim::Gain gain : {sim::Gain::high, sim::Gain::low}) {
+    const isp::TableScope scope{gain == sim::Gain::high};
+    for (const std::uint32_t seed : {1, 2, 3}) {
+      const sim::Sensor sensor(seed);
+      for (const auto& [table, kind] : kKinds) {
+        EXPECT_EQ(isp::tableProblem(kind, scope, sensor.factoryTable(table, gain).bytes()), std::nullopt)
+            << int(kind) << " of camera " << seed;
+      }
+    }
+    const Path folder = *bundle::path() / (scope.gainHigh ? "bin/high" : "bin/low");
+    const char* const names[] = {"kt.bin", "bt.bin",    "nuc_t.bin",     "tempparam.bin", "k.bin",
+                                 "dp.bin", "cover.bin", "smartData.bin", "ooc.bin"};
+    for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+      EXPECT_TRUE(isp::checkStoredTable(kKinds[i].second, scope, folder / names[i])) << folder / names[i];
+    }
+  }
+}
+
+TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
+  const isp::TableScope high{true};
+  // 1/16 K: a curve from 400 K down to 250 K, and the same with one step back up.
+  Samples falling(8192);
+  for (int i = 0; i < 8192; ++i) falling[i] = static_cast<std::uint16_t>(6400 - i * 2400 / 8191);
+  Samples turning = falling;
+  turning[4000] = turning[3999] + 1;
+  Samples tooHot = falling;
+  tooHot[0] = 16 * 774;
+  Samples drift(1201, 16384);
+  Samples jumping = drift;
+  jumping[600] += 513;
+  Bytes dead(6144, 0xFF);
+  std::fill_n(dead.begin(), 6144 / 16, 0);  // Exactly one pixel in 16.
+  Bytes deader = dead;
+  deader[6144 / 16] = 0xFE;
+
+  const struct {
+    TableKind kind;
+    Bytes table;
+    bool plausible;
+  } cases[] = {
+      {TableKind::nucT, bytesOfWords(falling), true},
+      {TableKind::nucT, bytesOfWords(turning), false},
+      {TableKind::nucT, bytesOfWords(tooHot), false},
+      {TableKind::nucT, bytesOfWords(Samples(8192, 5000)), false},
+      {TableKind::driftGains, bytesOfWords(drift), true},
+      {TableKind::driftGains, bytesOfWords(jumping), false},
+      {TableKind::driftGains, bytesOfWords(Samples(1201, 0xFFFF)), false},
+      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0)), true},
+      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0x8000)), false},
+      {TableKind::deadPixels, dead, true},
+      {TableKind::deadPixels, deader, false},
+      {TableKind::gains, bytesOfWords(Samples(49152, 32768)), true},
+      {TableKind::gains, bytesOfWords(Samples(49152, 0xFFFF)), false},
+      {TableKind::cover, bytesOfWords(Samples(49152, 0)), false},
+      {TableKind::tempParams, Bytes(48), false},
+      {TableKind::trims, Bytes(256, 0xFF), false},
+      {TableKind::offsetCodes, Bytes(26260, 0x66), true},
+      {TableKind::offsetCodes, Bytes(26260, 0), false},
+      {TableKind::nucT, Bytes(100, 1), false},
+  };
+  for (const auto& [kind, table, plausible] : cases) {
+    EXPECT_EQ(!isp::tableProblem(kind, high, table), plausible)
+        << int(kind) << " " << &table - &cases[0].table;
+  }
+}
+
+}  // namespace
+}  // namespace talov7::test
