@@ -78,10 +78,10 @@ void TQClient::setISPGainMode(bool high) {
   });
 }
 
-void TQClient::reportTableFault(const std::string& fileName, const Path& path, const std::string& problem,
-                                const std::string& remedy) {
-  KWLogError("calibration table %s (%s) %s: %s", fileName.c_str(), path.c_str(), problem.c_str(),
-             remedy.c_str());
+void TQClient::reportTableFault(const char* function, const std::string& fileName, const Path& path,
+                                const std::string& problem, const std::string& remedy) {
+  KWLogErrorIn(function, "calibration table %s (%s) %s: %s", fileName.c_str(), path.c_str(), problem.c_str(),
+               remedy.c_str());
   dispatcher().dispatchSelector(&TQISPImageHandleInterface::didRejectCalibrationTable, fileName, path,
                                 problem, remedy);
 }

@@ -168,7 +168,9 @@ void TQClient::getFlashDataFilePath(bool high, const Completion& completion, con
   identifyCamera(&error);
   Provider provider(high, FlashDataSandBoxDir(high, productCalDocumentName()), &error,
                     [this](const std::string& fileName, const Path& path, const std::string& problem,
-                           const std::string& remedy) { reportTableFault(fileName, path, problem, remedy); });
+                           const std::string& remedy) {
+                      reportTableFault("getFlashDataFilePath", fileName, path, problem, remedy);
+                    });
   for (const flash::Layout& layout : flash::kItems) {
     found[layout.item] = provider.provide(layout);
     callIfGiven(progress, provider.hasReadFlash(), layout.progress);

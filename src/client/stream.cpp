@@ -90,7 +90,7 @@ void TQClient::runStart(Completion completion, const Progress& progress) {
       high, [&](bool, const std::optional<Error>& error) { provisioningError = error; }, progress);
   if (replacesStream || cameraService()->shutterStarting()) endWaitsForFrames();
   if (isTableRefusal(provisioningError)) {
-    KWLogInfo("startStream error = %s", describe(provisioningError).c_str());
+    KWLogInfoIn("startStream", "startStream error = %s", describe(provisioningError).c_str());
     postToMain(std::move(completion), false, provisioningError);
     return;
   }

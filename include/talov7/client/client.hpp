@@ -294,9 +294,10 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
 
   void identifyCamera(ErrorOut error);
 
-  /// Tells the host, through the log and its observers, of a calibration table that failed its checks.
-  void reportTableFault(const std::string& fileName, const Path& path, const std::string& problem,
-                        const std::string& remedy);
+  /// Tells the host, through the log and its observers, of a calibration table that failed its checks; the
+  /// log line names `function`, the operation that met it.
+  void reportTableFault(const char* function, const std::string& fileName, const Path& path,
+                        const std::string& problem, const std::string& remedy);
 
   void processFrame(const Data& raw);
   void deliverFrame(const Data& raw, const Data& image, const Data& temperatures, const Data& corrected);

@@ -82,8 +82,11 @@ class WKLog {
 #pragma GCC visibility pop
 
 /// Logs at error level like `printf`, with the caller's file, function and line.
-#define KWLogError(...)                                                                                      \
-  ::talov7::WKLog::log(true, ::talov7::KWLogLevel::error, ::talov7::KWLogFlag::error, 0, __FILE__, __func__, \
+#define KWLogError(...) KWLogErrorIn(__func__, __VA_ARGS__)
+
+/// The same under the name of `function`, as `KWLogInfoIn`.
+#define KWLogErrorIn(function, ...)                                                                          \
+  ::talov7::WKLog::log(true, ::talov7::KWLogLevel::error, ::talov7::KWLogFlag::error, 0, __FILE__, function, \
                        __LINE__, {}, __VA_ARGS__)
 
 /// Logs at info level like `printf`, with the caller's file, function and line.
