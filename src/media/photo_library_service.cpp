@@ -114,16 +114,16 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
     const auto to = fileNamesOf(renamed);
     for (std::size_t i = 0; i < from.size(); ++i) renamings.push_back({from[i], to[i]});
   }
-  const auto moveFiles = [&](FolderEdit& edit) { return edit.rename(renamings); };
+  // Planned under the index's write lock, so that no other process renames the record in between.
+  const auto moveFiles = [&](FolderEdit& edit) {
+    return !isOutOfDate(storage, record) && edit.rename(renamings);
+  };
   const auto finish = [&](bool stored) {
     KWLogInfo("rename %s done %d", what, stored);
     if (stored) record = renamed;
     if (completion) completion(stored);
   };
-  if (!storage.queue()) return finish(false);
-  storage.queue()->inDatabase([&](Database&) {
-    isOutOfDate(storage, record) ? finish(false) : store(storage, renamed, moveFiles, finish);
-  });
+  store(storage, renamed, moveFiles, finish);
 }
 
 template <typename Storage, typename Record>
