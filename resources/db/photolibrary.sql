@@ -18,12 +18,13 @@ CREATE UNIQUE INDEX video_data_by_time ON video_data (create_time);
 
 -- A change to a record's files that has begun and is not committed yet: one row for each planned step, in
 -- the order of `step`. The transaction that commits the record removes them; the steps of a change left
--- here are taken back at the next open. `folder` is the record's folder below Documents.
+-- here are taken back at the next open. A delete records the removal of the folder with the row's
+-- deletion; that one is finished instead. `folder` is the record's folder below Documents.
 CREATE TABLE library_change (
   folder  TEXT,
   process INTEGER,  -- The number of the process that makes the change.
   step    INTEGER,
-  kind    TEXT,     -- 'folder' (created), 'write' or 'rename'.
+  kind    TEXT,     -- 'folder' (created), 'write', 'rename' or 'remove' (of the folder).
   name    TEXT,     -- The file written, or the new name of a renamed file.
   former  TEXT      -- The hidden name of a replaced file's bytes, or the renamed file's old name.
 );

@@ -18,6 +18,8 @@ namespace talov7 {
 namespace {
 
 constexpr const char* kTable = "library_change";
+/// The names of `FolderEdit::Kind` in the table, in its order.
+constexpr const char* kKinds[] = {"folder", "write", "rename", "remove"};
 constexpr std::string_view kHiddenPrefix = ".talov7-";
 
 /// A hidden name beside the file, with the number of the process that owns it. The count starts at random,
@@ -73,6 +75,25 @@ bool forgetChange(Database& database, const Value& folder, const Value& process)
       "DELETE FROM " + Database::quoted(kTable) + " WHERE folder = ? AND process = ?", {folder, process});
 }
 
+bool recordStep(Database& database, const Path& folder, std::size_t place, const char* kind,
+                const std::string& name, const std::string& former) {
+  return database.executeUpdateWithValues(
+      "INSERT INTO " + Database::quoted(kTable) +
+          " (folder, process, step, kind, name, former) VALUES (?, ?, ?, ?, ?, ?)",
+      {recordedName(folder), getpid(), place, kind, name, former});
+}
+
+/// Moves the folder out of its name and removes it; true when nothing stands under its name any more. What
+/// cannot be removed is left hidden, for the next open to sweep.
+bool removeFolder(const Path& folder) {
+  if (!files::exists(folder)) return true;
+  const Path hidden = hiddenBeside(folder);
+  const bool moved = files::move(folder, hidden);
+  const bool removed = files::remove(moved ? hidden : folder);
+  KWLogInfo("remove folder %s done %d", folder.c_str(), removed);
+  return moved || removed;
+}
+
 }  // namespace
 
 FolderEdit::FolderEdit(Path folder) : folder_(std::move(folder)) {}
@@ -107,17 +128,16 @@ bool FolderEdit::rename(std::vector<Renaming> renamings) {
 
 bool FolderEdit::record(Database& database) const {
   if (steps_.empty()) return true;
-  constexpr const char* kKinds[] = {"folder", "write", "rename"};
   return database.inTransaction([&](Database& db, bool& rollback) {
-    const std::string insert = "INSERT INTO " + Database::quoted(kTable) +
-                               " (folder, process, step, kind, name, former) VALUES (?, ?, ?, ?, ?, ?)";
     for (std::size_t i = 0; i < steps_.size() && !rollback; ++i) {
       const Step& step = steps_[i];
-      rollback = !db.executeUpdateWithValues(
-          insert,
-          {recordedName(folder_), getpid(), i, kKinds[static_cast<int>(step.kind)], step.name, step.former});
+      rollback = !recordStep(db, folder_, i, kKinds[static_cast<int>(step.kind)], step.name, step.former);
     }
   });
+}
+
+bool FolderEdit::recordRemoval(Database& database, const Path& folder) {
+  return recordStep(database, folder, 0, kKinds[static_cast<int>(Kind::remove)], "", "");
 }
 
 bool FolderEdit::apply() const {
@@ -138,6 +158,8 @@ bool FolderEdit::apply() const {
         if (files::exists(folder_ / step.name) || !files::move(folder_ / step.former, folder_ / step.name))
           return false;
         break;
+      case Kind::remove:
+        return false;  // Recorded by a delete only.
     }
   }
   return true;
@@ -185,6 +207,10 @@ bool FolderEdit::takeBack(const Path& folder, const std::vector<Step>& steps) {
         // has its old name free.
         if (files::exists(file) && !files::exists(former)) undone = files::move(file, former) && undone;
         break;
+      case Kind::remove:
+        // The row's deletion has committed, so the removal is finished rather than taken back.
+        undone = removeFolder(folder) && undone;
+        break;
     }
   }
   return undone;
@@ -201,22 +227,24 @@ bool FolderEdit::takeBackUnfinished(Database& database, const std::optional<Path
     const Value row(columns);
     const Key key{textOf(row["folder"]), row["process"].integer().value_or(0)};
     const std::string kind = textOf(row["kind"]);
-    const Step step{kind == "folder"  ? Kind::folder
-                    : kind == "write" ? Kind::write
-                                      : Kind::rename,
-                    textOf(row["name"]), textOf(row["former"])};
-    const bool plain =
-        kind == "folder" || (isFileName(step.name) && (kind == "write" || kind == "rename") &&
-                             (isFileName(step.former) || (kind == "write" && step.former.empty())));
+    const auto known = std::find(std::begin(kKinds), std::end(kKinds), kind);
+    const Step step{static_cast<Kind>(known - std::begin(kKinds)), textOf(row["name"]),
+                    textOf(row["former"])};
+    const bool plain = kind == "folder" || kind == "remove" ||
+                       (isFileName(step.name) && (kind == "write" || kind == "rename") &&
+                        (isFileName(step.former) || (kind == "write" && step.former.empty())));
     if (!plain) garbled.insert(key);
     changes[key].push_back(step);
   }
   bool finished = true;
   for (const auto& [key, steps] : changes) {
     const auto& [name, process] = key;
-    if (runsElsewhere(process)) continue;
     // A plan that is not the library's has nothing to take back: it is only forgotten.
     const std::optional<Path> changed = recordedFolder(name);
+    if (runsElsewhere(process)) {
+      if (folder && changed == folder) finished = false;
+      continue;
+    }
     const bool ours = changed && garbled.count(key) == 0;
     const bool undone = !ours || takeBack(*changed, steps);
     KWLogInfo("take back change in %s done %d", name.c_str(), undone);
@@ -237,12 +265,10 @@ std::set<Path> FolderEdit::unfinishedFolders(Database& database) {
   return folders;
 }
 
-void FolderEdit::discard(const Path& folder) {
-  if (!files::exists(folder)) return;
-  const Path hidden = hiddenBeside(folder);
-  const bool moved = files::move(folder, hidden);
-  const bool removed = files::remove(moved ? hidden : folder);
-  KWLogInfo("remove folder %s done %d", folder.c_str(), removed);
+void FolderEdit::discard(Database& database, const Path& folder) {
+  if (!removeFolder(folder)) return;
+  database.inTransaction(
+      [&](Database& db, bool& rollback) { rollback = !forgetChange(db, recordedName(folder), getpid()); });
 }
 
 void FolderEdit::sweep(const Path& folder) {

@@ -18,6 +18,9 @@ namespace talov7 {
 /// plan. A plan that is still recorded therefore belongs to a change that was not committed, and it is taken
 /// back from what is on disk: each step can be undone whether it was taken, half taken or not taken yet, and
 /// undoing it twice does no harm. Taking back only renames and deletes, which works on a full disk too.
+///
+/// A delete records the removal of the record's folder in the transaction that deletes its row. That
+/// change has been committed, so it is finished instead of taken back.
 class FolderEdit {
  public:
   struct Renaming {
@@ -33,7 +36,7 @@ class FolderEdit {
   /// Plans to rename those of the files that exist. False when one could only go over another file.
   [[nodiscard]] bool rename(std::vector<Renaming> renamings);
 
-  /// Records the plan in a transaction of its own; true at once for an empty plan.
+  /// Records the plan, committed on its own unless inside a transaction; true at once for an empty plan.
   [[nodiscard]] bool record(Database& database) const;
 
   /// Takes the steps; false at the first that fails.
@@ -48,16 +51,20 @@ class FolderEdit {
   /// After a failure: takes the steps back, and then removes the plan's record.
   void undo(Database& database) const;
 
-  /// Takes back the recorded changes of this process and of those that have stopped. True when none of
-  /// them is left, or none in `folder` when one is given.
+  /// Takes back the recorded changes of this process and of those that have stopped, and finishes their
+  /// removals. With a `folder`, true when no change of any process is left in it.
   static bool takeBackUnfinished(Database& database, const std::optional<Path>& folder = std::nullopt);
 
   /// The folders with a change still recorded, by any process.
   static std::set<Path> unfinishedFolders(Database& database);
 
-  /// Removes a record's folder after its row's deletion has committed. It is first moved out of its name, so
-  /// that a failure midway leaves only hidden files, which the next open sweeps.
-  static void discard(const Path& folder);
+  /// Records, inside the transaction that deletes a record's row, that its folder is to go. So a folder
+  /// without a row is removed only when its record was deleted, never because an index has lost its rows.
+  [[nodiscard]] static bool recordRemoval(Database& database, const Path& folder);
+
+  /// After the deletion has committed: removes the folder, and then the record of its removal. It is first
+  /// moved out of its name, so that a failure midway leaves only hidden files, which the next open sweeps.
+  static void discard(Database& database, const Path& folder);
 
   /// Removes the hidden files that steps leave behind in the folder, but not those of a running process.
   static void sweep(const Path& folder);
@@ -66,7 +73,7 @@ class FolderEdit {
   static bool isLeftBehind(const Path& entry);
 
  private:
-  enum class Kind { folder, write, rename };
+  enum class Kind { folder, write, rename, remove };
 
   struct Step {
     Kind kind;

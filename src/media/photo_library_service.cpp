@@ -44,22 +44,22 @@ void store(const Storage& storage, const Record& record, const std::function<boo
   }
   storage.queue()->inDatabase([&](Database& database) {
     // A change left unfinished in the folder is taken back before the next one is planned on what is there.
+    // All under the index's write lock, so that no other process plans a change of the folder meanwhile;
+    // while one has a change there, this one is refused.
     const Path folder = file->parent_path();
-    if (!FolderEdit::takeBackUnfinished(database, folder)) {
+    FolderEdit edit(folder);
+    const bool recorded = database.inTransaction([&](Database& db, bool& rollback) {
+      rollback = !FolderEdit::takeBackUnfinished(db, folder) || !planFiles(edit) || !edit.record(db);
+    });
+    if (!recorded) {
       if (completion) completion(false);
       return;
     }
-    FolderEdit edit(folder);
-    const bool recorded = planFiles(edit) && edit.record(database);
-    const bool stored = recorded && database.inTransaction([&](Database&, bool& rollback) {
+    const bool stored = database.inTransaction([&](Database&, bool& rollback) {
       saveRow(storage, record,
               [&](bool saved) { rollback = !saved || !edit.apply() || !edit.forget(database); });
     });
-    if (stored) {
-      edit.keep();
-    } else if (recorded) {
-      edit.undo(database);
-    }
+    stored ? edit.keep() : edit.undo(database);
     if (completion) completion(stored);
   });
 }
@@ -114,62 +114,53 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
     const auto to = fileNamesOf(renamed);
     for (std::size_t i = 0; i < from.size(); ++i) renamings.push_back({from[i], to[i]});
   }
-  const auto moveFiles = [&](FolderEdit& edit) { return edit.rename(renamings); };
+  // Planned under the index's write lock, so that no other process renames the record in between.
+  const auto moveFiles = [&](FolderEdit& edit) {
+    return !isOutOfDate(storage, record) && edit.rename(renamings);
+  };
   const auto finish = [&](bool stored) {
     KWLogInfoIn((std::is_same_v<Record, KWImageModel> ? "renameImageModel" : "renameVideoModel"),
                 "rename %s done %d", what, stored);
     if (stored) record = renamed;
     if (completion) completion(stored);
   };
-  if (!storage.queue()) return finish(false);
-  storage.queue()->inDatabase([&](Database&) {
-    isOutOfDate(storage, record) ? finish(false) : store(storage, renamed, moveFiles, finish);
-  });
+  store(storage, renamed, moveFiles, finish);
 }
 
 template <typename Storage, typename Record>
 void deleteRecords(const Storage& storage, const std::vector<Record>& records) {
+  if (!storage.queue()) return;
   for (const Record& record : records) {
-    if (!record.create_time) continue;
-    // The folder goes once the row's deletion has committed, while the queue is still held, so that it
-    // cannot take a new save with it.
-    storage.removeObjectsFrom(Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
-                              [&](bool removed) {
-                                const std::optional<Path> folder = record.fullPathDocmentPath();
-                                if (removed && folder) FolderEdit::discard(*folder);
-                              });
+    const std::optional<Path> folder = record.fullPathDocmentPath();
+    if (!folder) continue;
+    // The removal of the folder is recorded with the row's deletion and done once that has committed,
+    // while the queue is still held, so that it cannot take a new save with it. A change still unfinished in
+    // the folder is taken back first; one that another process is making keeps the record.
+    storage.queue()->inDatabase([&](Database& database) {
+      const bool removed = database.inTransaction([&](Database& db, bool& rollback) {
+        rollback = !FolderEdit::takeBackUnfinished(db, *folder);
+        if (rollback) return;
+        storage.removeObjectsFrom(
+            Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
+            [&](bool done) { rollback = !done || !FolderEdit::recordRemoval(db, *folder); });
+      });
+      if (removed) FolderEdit::discard(database, *folder);
+    });
   }
 }
 
-/// The folders that rows of the table name; nothing when the table cannot be read.
-template <typename Record>
-std::optional<std::set<Path>> foldersOfRows(Database& database, const char* table) {
-  const auto rows = database.executeQuery("SELECT * FROM " + Database::quoted(table));
-  if (!rows) return std::nullopt;
-  std::set<Path> folders;
-  for (const Dictionary& row : *rows) {
-    if (const auto folder = KWBeanUtils::objectForClass<Record>(row).fullPathDocmentPath())
-      folders.insert(*folder);
-  }
-  return folders;
-}
-
-/// Removes the folders without a row and the hidden files that steps leave behind, except where a change
-/// is still recorded.
-void sweepLibrary(const std::optional<Path>& library, const std::optional<std::set<Path>>& kept,
-                  const std::set<Path>& unfinished) {
-  if (!library || !kept) return;
+/// Sweeps the hidden files that steps leave behind, except where another process has a change recorded. A
+/// folder without a row stays: the library's own are removed through their recorded changes, and any other
+/// is a host's (a video put there before its record is saved) or that of a record whose row is lost.
+void sweepLibrary(const std::optional<Path>& library, const std::set<Path>& unfinished) {
+  if (!library) return;
   FolderEdit::sweep(*library);
   std::error_code error;
   for (std::filesystem::directory_iterator entry(*library, error), end; !error && entry != end;
        entry.increment(error)) {
     const Path folder = entry->path();
-    if (!entry->is_directory() || FolderEdit::isLeftBehind(folder) || unfinished.count(folder) != 0) continue;
-    if (kept->count(folder) != 0) {
+    if (entry->is_directory() && !FolderEdit::isLeftBehind(folder) && unfinished.count(folder) == 0)
       FolderEdit::sweep(folder);
-    } else {
-      KWLogInfo("remove folder without a row %s done %d", folder.c_str(), files::remove(folder));
-    }
   }
 }
 
@@ -184,14 +175,10 @@ void repair(const KWImageStorage& imageStorage, const Path& index) {
     const std::set<Path> unfinished = FolderEdit::unfinishedFolders(database);
     // Only folders that are there: opening creates none.
     const Path documents = sandbox::documents();
-    if (std::filesystem::is_directory(documents / "image", ignored)) {
-      sweepLibrary(ImageSandBoxDir(), foldersOfRows<KWImageModel>(database, KWImageStorage::kTable),
-                   unfinished);
-    }
-    if (std::filesystem::is_directory(documents / "video", ignored)) {
-      sweepLibrary(VideoSandBoxDir(), foldersOfRows<KWVideoModel>(database, KWVideoStorage::kTable),
-                   unfinished);
-    }
+    if (std::filesystem::is_directory(documents / "image", ignored))
+      sweepLibrary(ImageSandBoxDir(), unfinished);
+    if (std::filesystem::is_directory(documents / "video", ignored))
+      sweepLibrary(VideoSandBoxDir(), unfinished);
     FolderEdit::sweep(index.parent_path());
   });
 }

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,71 @@ const std::vector<Operation>& operations() {
   return all;
 }
 
+/// Saves, re-saves, renames and deletes among a few photos, until the process is killed.
+[[noreturn]] void changeAtRandom(const KWPhotoLibraryService& library, unsigned seed) {
+  std::minstd_rand random(seed);
+  for (int round = 0;; ++round) {
+    const double time = 1 + random() % 4;
+    const std::string content = "photo " + std::to_string(seed) + "-" + std::to_string(round);
+    std::optional<KWImageModel> stored;
+    library.getImageModels([&](const std::vector<KWImageModel>& all) {
+      for (const KWImageModel& model : all) {
+        if (model.create_time == time) stored = model;
+      }
+    });
+    const char* names[] = {"p.jpg", "a.jpg", "b.jpg"};
+    switch (stored ? random() % 3 : 0) {
+      case 0:
+        save(library, photo(time, stored ? *stored->image_name : "p.jpg", content));
+        break;
+      case 1:
+        library.renameImageModel(*stored, names[random() % 3], nullptr);
+        break;
+      default:
+        library.deleteImages({*stored});
+    }
+  }
+}
+
+/// Hands a child its work: the sandbox, the pipe on which it says that it is ready, and what to do.
+constexpr const char* kChildRoot = "TALOV7_LIBRARY_CHILD_ROOT";
+constexpr const char* kChildWork = "TALOV7_LIBRARY_CHILD_WORK";
+
+/// In a child, which is a fresh run of this program (see `LibraryCrash::inChild`), does the work before any
+/// test would run, and ends the process.
+class ChildWork : public testing::Environment {
+ public:
+  void SetUp() override {
+    const char* root = std::getenv(kChildRoot);
+    const char* work = std::getenv(kChildWork);
+    if (root == nullptr || work == nullptr) return;
+    sandbox::setRoot(root);
+    std::istringstream words(work);
+    int ready = -1;
+    std::string kind;
+    words >> ready >> kind;
+    const KWPhotoLibraryService library;
+    const char byte = 1;
+    if (write(ready, &byte, 1) != 1) _exit(EXIT_FAILURE);
+    close(ready);
+    if (kind == "stop") {
+      std::size_t operation = 0;
+      int step = 0;
+      double time = 0;
+      words >> operation >> step >> time;
+      const FileFault stop(step, kWithRemovals, FileFault::Effect::stop);
+      operations().at(operation).run(library, time);
+    } else if (kind == "change") {
+      unsigned seed = 0;
+      words >> seed;
+      changeAtRandom(library, seed);
+    }
+    _exit(0);
+  }
+};
+
+testing::Environment* const childWork = testing::AddGlobalTestEnvironment(new ChildWork);
+
 /// Without the files that steps leave hidden, which the next open sweeps.
 RecordState visible(RecordState state) {
   std::erase_if(state.files, [](const auto& file) { return file.first.starts_with(kHidden); });
@@ -188,14 +254,30 @@ class LibraryCrash : public testing::Test {
     return text;
   }
 
-  /// Runs the work in a child process and answers how it ended: its exit status, or -1 when killed.
-  static int inChild(const std::function<void()>& work, const std::function<void(pid_t)>& meanwhile = {}) {
-    const pid_t child = fork();
-    if (child == 0) {
-      work();
-      _exit(0);
-    }
-    if (meanwhile) meanwhile(child);
+  /// Runs the work (see `ChildWork`) in a child process, once it has opened the library, and answers how it
+  /// ended: its exit status, or -1 when killed. The child is a fresh run of this program: a forked copy of
+  /// this process would lack the threads that it has, and might find their locks held for ever.
+  static int inChild(const std::string& work, const std::function<void(pid_t)>& meanwhile = {}) {
+    int ready[2];
+    if (pipe(ready) != 0) return -2;
+    std::vector<std::string> variables = {
+        std::string(kChildRoot) + "=" + sandbox::root().string(),
+        std::string(kChildWork) + "=" + std::to_string(ready[1]) + " " + work};
+    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=LibraryCrash.*";
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data());
+    close(ready[1]);
+    char byte = 0;
+    const bool started = spawned == 0 && read(ready[0], &byte, 1) == 1;  // Or the child ended first.
+    close(ready[0]);
+    if (spawned != 0) return -2;
+    if (started && meanwhile) meanwhile(child);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -245,11 +327,8 @@ TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNe
       time += 1;
       operation.setUp(library, time);
       const RecordState before = stateOf(time);
-      const int status = inChild([&] {
-        const KWPhotoLibraryService child;
-        const FileFault stop(step, kWithRemovals, FileFault::Effect::stop);
-        operation.run(child, time);
-      });
+      const int status = inChild(formatRow(
+          "stop %zu %d %.17g", static_cast<std::size_t>(&operation - operations().data()), step, time));
       ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
       const KWPhotoLibraryService reopened;
       const RecordState after = operation.after(formatRow("%.1f", time));
@@ -265,45 +344,16 @@ TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNe
 }
 
 TEST_F(LibraryCrash, KillsAtRandomMomentsLeaveRowsAndFilesTogether) {
-  // Saves, re-saves, renames and deletes among a few photos, until the parent kills the process.
-  const auto work = [&](unsigned seed) {
-    const KWPhotoLibraryService child;
-    std::minstd_rand random(seed);
-    for (int round = 0;; ++round) {
-      const double time = 1 + random() % 4;
-      const std::string content = "photo " + std::to_string(seed) + "-" + std::to_string(round);
-      std::optional<KWImageModel> stored;
-      child.getImageModels([&](const std::vector<KWImageModel>& all) {
-        for (const KWImageModel& model : all) {
-          if (model.create_time == time) stored = model;
-        }
-      });
-      const char* names[] = {"p.jpg", "a.jpg", "b.jpg"};
-      switch (stored ? random() % 3 : 0) {
-        case 0:
-          save(child, photo(time, stored ? *stored->image_name : "p.jpg", content));
-          break;
-        case 1:
-          child.renameImageModel(*stored, names[random() % 3], nullptr);
-          break;
-        default:
-          child.deleteImages({*stored});
-      }
-    }
-  };
-
   std::minstd_rand random(7);
   int kills = 0;
   int interrupted = 0;  // Kills that left something for the next open to mend.
   // A few seconds, and at least a few kills on a slow machine.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (std::chrono::steady_clock::now() < end || kills < 10) {
-    const int status =
-        inChild([&] { work(random()); },
-                [&](pid_t child) {
-                  std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
-                  kill(child, SIGKILL);
-                });
+    const int status = inChild(formatRow("change %u", static_cast<unsigned>(random())), [&](pid_t child) {
+      std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
+      kill(child, SIGKILL);
+    });
     ASSERT_EQ(status, -1);  // Only the kill ends the child.
     ++kills;
     interrupted += !breaches().empty();

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -240,6 +242,51 @@ TEST_F(Library, ADamagedPlanIsForgottenWithoutTouchingAnyFile) {
   EXPECT_EQ(state(), before);
   EXPECT_TRUE(files::exists(index));
   EXPECT_EQ(test::outputOf("sqlite3 " + index.string() + " 'SELECT count(*) FROM library_change'"), "0\n");
+  EXPECT_TRUE(save(photo("p.jpg", 1, "retake")));
+}
+
+TEST_F(Library, AnOpenLeavesFoldersWithoutARowThatTheLibraryDidNotLeave) {
+  // A host's video, put into its folder before the record is saved.
+  const KWVideoModel video{"clip.mp4", 3, 5};
+  ASSERT_TRUE(files::ensureDirectory(video.fullPathDocmentPath().value()) &&
+              files::replace(video.fullPath().value(), bytes("video").bytes()));
+  ASSERT_TRUE(save(photo("p.jpg", 1)));
+  const Contents photos = contents("image");
+  const std::pair<const char*, std::function<bool()>> indexes[] = {
+      {"as it is", [] { return true; }},
+      {"emptied, as a power cut may leave it", [&] { return files::replace(index, {}); }},
+      {"lost", [&] { return files::remove(index); }},
+  };
+  for (const auto& [name, harm] : indexes) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(harm());
+    const KWPhotoLibraryService reopened;
+    EXPECT_EQ(contents("image"), photos);
+    EXPECT_THAT(contents("video"), ElementsAre(Pair("3/clip.mp4", "video")));
+  }
+  const KWPhotoLibraryService reopened;
+  EXPECT_TRUE(resultOf(
+      [&](const Completion& done) { reopened.saveVideoMode(video, bytes("frame"), picture, done); }));
+  EXPECT_THAT(contents("video"),
+              ElementsAre(Pair("3/clip.jpg", "frame"), Pair("3/clip.mp4", "video"), Key("3/thumb_clip.jpg")));
+}
+
+TEST_F(Library, AChangeThatAnotherRunningProcessIsMakingIsLeftToIt) {
+  KWImageModel model = photo("p.jpg", 1);
+  ASSERT_TRUE(save(model));
+  const std::string plan = "INSERT INTO library_change VALUES ('image/1', " + std::to_string(getppid()) +
+                           ", 0, 'write', 'p.jpg', '.talov7-" + std::to_string(getppid()) + "-1.old')";
+  ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"" + plan + "\""));
+  ASSERT_TRUE(files::replace(documents / "image/1" / (".talov7-" + std::to_string(getppid()) + "-1.old"),
+                             bytes("photo").bytes()));
+  const auto planned = state();
+
+  EXPECT_FALSE(save(photo("p.jpg", 1, "retake")) || rename(model, "a.jpg"));
+  library.deleteImages({model});
+  const KWPhotoLibraryService reopened;
+  EXPECT_EQ(state(), planned);
+
+  ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " 'DELETE FROM library_change'"));
   EXPECT_TRUE(save(photo("p.jpg", 1, "retake")));
 }
 

@@ -31,9 +31,10 @@ class KWPhotoLibraryService {
   /// saves and renames then fail, and lists are empty.
   ///
   /// Then it makes the library whole after a process that stopped midway: it takes back the changes that
-  /// were not committed, and removes the folders without a row and the hidden files (".talov7-…") that the
-  /// steps leave behind, sparing those of a change that another running process is making. So a host puts a
-  /// video into its folder after saving the record, or at least before the library is opened again.
+  /// were not committed, finishes the removal of deleted records' folders, and removes the hidden files
+  /// (".talov7-…") that the steps leave behind, sparing those of a change that another running process is
+  /// making. A folder that no change of the library names is left alone, even without a row: a host's video
+  /// put there before its record is saved stays.
   KWPhotoLibraryService();
 
   const KWImageStorage& imageStorage() const { return imageStorage_; }
@@ -69,8 +70,9 @@ class KWPhotoLibraryService {
   /// All photos and videos, oldest first.
   std::vector<Record> getAllDatas() const;
 
-  /// Delete the row and, once that has committed, the whole folder of each record's creation time. A row
-  /// that cannot be deleted keeps its folder.
+  /// Delete the row and, once that has committed, the whole folder of each record's creation time; a process
+  /// that stops in between leaves the folder to be removed at the next open. A row that cannot be deleted, or
+  /// whose folder another process is changing, keeps its folder.
   void deleteImages(const std::vector<KWImageModel>& models) const;
   void deleteVideos(const std::vector<KWVideoModel>& models) const;
 
