@@ -75,7 +75,8 @@ bool forgetChange(Database& database, const Value& folder, const Value& process)
 
 }  // namespace
 
-FolderEdit::FolderEdit(Path folder) : folder_(std::move(folder)) {}
+FolderEdit::FolderEdit(Path folder, const char* operation)
+    : folder_(std::move(folder)), operation_(operation) {}
 
 void FolderEdit::write(const std::string& name, const Data& bytes, const char* what) {
   if (steps_.empty() && !files::exists(folder_)) steps_.push_back({Kind::folder});
@@ -129,7 +130,7 @@ bool FolderEdit::apply() const {
       case Kind::write: {
         const bool written = (step.former.empty() || backUp(folder_ / step.name, folder_ / step.former)) &&
                              files::replace(folder_ / step.name, step.bytes.bytes());
-        if (step.what != nullptr) KWLogInfo("create %s done %d", step.what, written);
+        if (step.what != nullptr) KWLogInfoIn(operation_, "create %s done %d", step.what, written);
         if (!written) return false;
         break;
       }

@@ -25,7 +25,10 @@ class FolderEdit {
     std::string to;
   };
 
-  explicit FolderEdit(Path folder);
+  /// `operation` is the public operation whose change this is, which the log lines name.
+  FolderEdit(Path folder, const char* operation);
+
+  const char* operation() const { return operation_; }
 
   /// Plans to create or replace a file; `what` names it in the log. The folder is created by the first step.
   void write(const std::string& name, const Data& bytes, const char* what);
@@ -80,6 +83,7 @@ class FolderEdit {
   static bool takeBack(const Path& folder, const std::vector<Step>& steps);
 
   Path folder_;
+  const char* operation_;
   std::vector<Step> steps_;
 };
 

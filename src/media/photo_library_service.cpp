@@ -33,10 +33,11 @@ void saveRow(const KWVideoStorage& storage, const KWVideoModel& record, const Co
 
 /// Saves the row and the files that `planFiles` plans in the record's folder: both, or neither, also when the
 /// process stops midway (see `FolderEdit`). The files change before the commit, so that the index never
-/// lists a record whose files are still to be written.
+/// lists a record whose files are still to be written. `operation` is the public operation, which the log
+/// lines name.
 template <typename Storage, typename Record>
-void store(const Storage& storage, const Record& record, const std::function<bool(FolderEdit&)>& planFiles,
-           const Completion& completion) {
+void store(const char* operation, const Storage& storage, const Record& record,
+           const std::function<bool(FolderEdit&)>& planFiles, const Completion& completion) {
   const std::optional<Path> file = record.fullPath();
   if (!file || !storage.queue()) {
     if (completion) completion(false);
@@ -49,7 +50,7 @@ void store(const Storage& storage, const Record& record, const std::function<boo
       if (completion) completion(false);
       return;
     }
-    FolderEdit edit(folder);
+    FolderEdit edit(folder, operation);
     const bool recorded = planFiles(edit) && edit.record(database);
     const bool stored = recorded && database.inTransaction([&](Database&, bool& rollback) {
       saveRow(storage, record,
@@ -67,7 +68,7 @@ void store(const Storage& storage, const Record& record, const std::function<boo
 /// Plans to write the bytes; false when there are none to write.
 bool write(FolderEdit& edit, const std::string& name, const std::optional<Data>& bytes, const char* what) {
   if (!bytes) {
-    KWLogInfo("create %s done %d", what, false);
+    KWLogInfoIn(edit.operation(), "create %s done %d", what, false);
     return false;
   }
   edit.write(name, *bytes, what);
@@ -102,8 +103,9 @@ bool isOutOfDate(const Storage& storage, const Record& record) {
 }
 
 template <typename Storage, typename Record>
-void renameRecord(const Storage& storage, Record& record, std::optional<std::string> Record::*name,
-                  const std::string& newName, const char* what, const Completion& completion) {
+void renameRecord(const char* operation, const Storage& storage, Record& record,
+                  std::optional<std::string> Record::*name, const std::string& newName, const char* what,
+                  const Completion& completion) {
   Record renamed = record;
   renamed.*name = newName;
 
@@ -116,14 +118,13 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
   }
   const auto moveFiles = [&](FolderEdit& edit) { return edit.rename(renamings); };
   const auto finish = [&](bool stored) {
-    KWLogInfoIn((std::is_same_v<Record, KWImageModel> ? "renameImageModel" : "renameVideoModel"),
-                "rename %s done %d", what, stored);
+    KWLogInfoIn(operation, "rename %s done %d", what, stored);
     if (stored) record = renamed;
     if (completion) completion(stored);
   };
   if (!storage.queue()) return finish(false);
   storage.queue()->inDatabase([&](Database&) {
-    isOutOfDate(storage, record) ? finish(false) : store(storage, renamed, moveFiles, finish);
+    isOutOfDate(storage, record) ? finish(false) : store(operation, storage, renamed, moveFiles, finish);
   });
 }
 
@@ -209,7 +210,7 @@ void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
   const auto writeFiles = [&](FolderEdit& edit) {
     return !updateSandBoxData || write(edit, model.image_name.value_or(""), updateSandBoxData, "image");
   };
-  store(imageStorage_, model, writeFiles, comletion);
+  store(__func__, imageStorage_, model, writeFiles, comletion);
 }
 
 void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
@@ -221,7 +222,7 @@ void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
             write(edit, model.originalImageName(), model.originalData, "original image") &&
             write(edit, model.thumbName(), thumbnailOf(orgImage), "thumb image"));
   };
-  store(imageStorage_, model, writeFiles, comletion);
+  store(__func__, imageStorage_, model, writeFiles, comletion);
 }
 
 void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
@@ -230,7 +231,7 @@ void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
   const auto writeFiles = [&](FolderEdit& edit) {
     return !firstFrameData || write(edit, model.image_name(), firstFrameData, "image");
   };
-  store(videoStorage_, model, writeFiles, comletion);
+  store(__func__, videoStorage_, model, writeFiles, comletion);
 }
 
 void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
@@ -240,17 +241,17 @@ void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
     return !firstFrameData || (write(edit, model.image_name(), firstFrameData, "video") &&
                                write(edit, model.thumbName(), thumbnailOf(orgImage), "video thumb image"));
   };
-  store(videoStorage_, model, writeFiles, comletion);
+  store(__func__, videoStorage_, model, writeFiles, comletion);
 }
 
 void KWPhotoLibraryService::renameImageModel(KWImageModel& model, const std::string& rename,
                                              const Completion& comletion) const {
-  renameRecord(imageStorage_, model, &KWImageModel::image_name, rename, "image", comletion);
+  renameRecord(__func__, imageStorage_, model, &KWImageModel::image_name, rename, "image", comletion);
 }
 
 void KWPhotoLibraryService::renameVideoModel(KWVideoModel& model, const std::string& rename,
                                              const Completion& comletion) const {
-  renameRecord(videoStorage_, model, &KWVideoModel::video_name, rename, "video", comletion);
+  renameRecord(__func__, videoStorage_, model, &KWVideoModel::video_name, rename, "video", comletion);
 }
 
 void KWPhotoLibraryService::getImageModels(
