@@ -191,7 +191,8 @@ bool FolderEdit::takeBack(const Path& folder, const std::vector<Step>& steps) {
   return undone;
 }
 
-bool FolderEdit::takeBackUnfinished(Database& database, const std::optional<Path>& folder) {
+bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
+                                    const std::optional<Path>& folder) {
   const auto rows =
       database.executeQuery("SELECT * FROM " + Database::quoted(kTable) + " ORDER BY folder, process, step");
   if (!rows) return false;
@@ -220,7 +221,7 @@ bool FolderEdit::takeBackUnfinished(Database& database, const std::optional<Path
     const std::optional<Path> changed = recordedFolder(name);
     const bool ours = changed && garbled.count(key) == 0;
     const bool undone = !ours || takeBack(*changed, steps);
-    KWLogInfo("take back change in %s done %d", name.c_str(), undone);
+    KWLogInfoIn(operation, "take back change in %s done %d", name.c_str(), undone);
     const bool forgotten = undone && database.inTransaction([&](Database& db, bool& rollback) {
       rollback = !forgetChange(db, name, process);
     });
@@ -238,12 +239,12 @@ std::set<Path> FolderEdit::unfinishedFolders(Database& database) {
   return folders;
 }
 
-void FolderEdit::discard(const Path& folder) {
+void FolderEdit::discard(const char* operation, const Path& folder) {
   if (!files::exists(folder)) return;
   const Path hidden = hiddenBeside(folder);
   const bool moved = files::move(folder, hidden);
   const bool removed = files::remove(moved ? hidden : folder);
-  KWLogInfo("remove folder %s done %d", folder.c_str(), removed);
+  KWLogInfoIn(operation, "remove folder %s done %d", folder.c_str(), removed);
 }
 
 void FolderEdit::sweep(const Path& folder) {

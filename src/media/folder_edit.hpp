@@ -52,15 +52,16 @@ class FolderEdit {
   void undo(Database& database) const;
 
   /// Takes back the recorded changes of this process and of those that have stopped. True when none of
-  /// them is left, or none in `folder` when one is given.
-  static bool takeBackUnfinished(Database& database, const std::optional<Path>& folder = std::nullopt);
+  /// them is left, or none in `folder` when one is given. The log lines name `operation`, as below.
+  static bool takeBackUnfinished(const char* operation, Database& database,
+                                 const std::optional<Path>& folder = std::nullopt);
 
   /// The folders with a change still recorded, by any process.
   static std::set<Path> unfinishedFolders(Database& database);
 
   /// Removes a record's folder after its row's deletion has committed. It is first moved out of its name, so
   /// that a failure midway leaves only hidden files, which the next open sweeps.
-  static void discard(const Path& folder);
+  static void discard(const char* operation, const Path& folder);
 
   /// Removes the hidden files that steps leave behind in the folder, but not those of a running process.
   static void sweep(const Path& folder);

@@ -46,7 +46,7 @@ void store(const char* operation, const Storage& storage, const Record& record,
   storage.queue()->inDatabase([&](Database& database) {
     // A change left unfinished in the folder is taken back before the next one is planned on what is there.
     const Path folder = file->parent_path();
-    if (!FolderEdit::takeBackUnfinished(database, folder)) {
+    if (!FolderEdit::takeBackUnfinished(operation, database, folder)) {
       if (completion) completion(false);
       return;
     }
@@ -129,7 +129,7 @@ void renameRecord(const char* operation, const Storage& storage, Record& record,
 }
 
 template <typename Storage, typename Record>
-void deleteRecords(const Storage& storage, const std::vector<Record>& records) {
+void deleteRecords(const char* operation, const Storage& storage, const std::vector<Record>& records) {
   for (const Record& record : records) {
     if (!record.create_time) continue;
     // The folder goes once the row's deletion has committed, while the queue is still held, so that it
@@ -137,7 +137,7 @@ void deleteRecords(const Storage& storage, const std::vector<Record>& records) {
     storage.removeObjectsFrom(Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
                               [&](bool removed) {
                                 const std::optional<Path> folder = record.fullPathDocmentPath();
-                                if (removed && folder) FolderEdit::discard(*folder);
+                                if (removed && folder) FolderEdit::discard(operation, *folder);
                               });
   }
 }
@@ -156,9 +156,9 @@ std::optional<std::set<Path>> foldersOfRows(Database& database, const char* tabl
 }
 
 /// Removes the folders without a row and the hidden files that steps leave behind, except where a change
-/// is still recorded.
-void sweepLibrary(const std::optional<Path>& library, const std::optional<std::set<Path>>& kept,
-                  const std::set<Path>& unfinished) {
+/// is still recorded. The log lines name `operation`, the public operation that sweeps.
+void sweepLibrary(const char* operation, const std::optional<Path>& library,
+                  const std::optional<std::set<Path>>& kept, const std::set<Path>& unfinished) {
   if (!library || !kept) return;
   FolderEdit::sweep(*library);
   std::error_code error;
@@ -169,29 +169,29 @@ void sweepLibrary(const std::optional<Path>& library, const std::optional<std::s
     if (kept->count(folder) != 0) {
       FolderEdit::sweep(folder);
     } else {
-      KWLogInfo("remove folder without a row %s done %d", folder.c_str(), files::remove(folder));
+      KWLogInfoIn(operation, "remove folder without a row %s done %d", folder.c_str(), files::remove(folder));
     }
   }
 }
 
 /// Makes the library whole after a process stopped midway: takes back the changes that were not committed,
 /// then sweeps. It holds the index's write lock meanwhile, so that no other process can plan a change that
-/// the sweep would not know of.
-void repair(const KWImageStorage& imageStorage, const Path& index) {
+/// the sweep would not know of. The log lines name `operation`.
+void repair(const char* operation, const KWImageStorage& imageStorage, const Path& index) {
   if (!imageStorage.queue()) return;
   imageStorage.queue()->inTransaction([&](Database& database, bool&) {
-    FolderEdit::takeBackUnfinished(database);
+    FolderEdit::takeBackUnfinished(operation, database);
     std::error_code ignored;
     const std::set<Path> unfinished = FolderEdit::unfinishedFolders(database);
     // Only folders that are there: opening creates none.
     const Path documents = sandbox::documents();
     if (std::filesystem::is_directory(documents / "image", ignored)) {
-      sweepLibrary(ImageSandBoxDir(), foldersOfRows<KWImageModel>(database, KWImageStorage::kTable),
-                   unfinished);
+      sweepLibrary(operation, ImageSandBoxDir(),
+                   foldersOfRows<KWImageModel>(database, KWImageStorage::kTable), unfinished);
     }
     if (std::filesystem::is_directory(documents / "video", ignored)) {
-      sweepLibrary(VideoSandBoxDir(), foldersOfRows<KWVideoModel>(database, KWVideoStorage::kTable),
-                   unfinished);
+      sweepLibrary(operation, VideoSandBoxDir(),
+                   foldersOfRows<KWVideoModel>(database, KWVideoStorage::kTable), unfinished);
     }
     FolderEdit::sweep(index.parent_path());
   });
@@ -201,7 +201,7 @@ void repair(const KWImageStorage& imageStorage, const Path& index) {
 
 KWPhotoLibraryService::KWPhotoLibraryService()
     : imageStorage_(providedIndexPath()), videoStorage_(providedIndexPath()) {
-  repair(imageStorage_, providedIndexPath());
+  repair(__func__, imageStorage_, providedIndexPath());
 }
 
 void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
@@ -278,11 +278,11 @@ std::vector<KWPhotoLibraryService::Record> KWPhotoLibraryService::getAllDatas() 
 }
 
 void KWPhotoLibraryService::deleteImages(const std::vector<KWImageModel>& models) const {
-  deleteRecords(imageStorage_, models);
+  deleteRecords(__func__, imageStorage_, models);
 }
 
 void KWPhotoLibraryService::deleteVideos(const std::vector<KWVideoModel>& models) const {
-  deleteRecords(videoStorage_, models);
+  deleteRecords(__func__, videoStorage_, models);
 }
 
 std::optional<Data> KWPhotoLibraryService::setGPSInfoToImageData(const Data& imageData, double lan,

@@ -121,7 +121,8 @@ TEST_F(Library, APhotoIsSavedWithItsOriginalAndThumbnail) {
 TEST_F(Library, FileStepsAreLoggedUnderTheirOperation) {
   struct Recorder : KWLogger {
     void logMessage(const KWLogMessage& message) override {
-      if (message.message().starts_with("create ") || message.message().starts_with("rename ")) {
+      if (message.message().starts_with("create ") || message.message().starts_with("rename ") ||
+          message.message().starts_with("remove ")) {
         lines.with([&](auto& all) { all.push_back(message.function() + ": " + message.message()); });
       }
     }
@@ -134,13 +135,15 @@ TEST_F(Library, FileStepsAreLoggedUnderTheirOperation) {
   ASSERT_TRUE(save(photo1));
   ASSERT_TRUE(rename(photo1, "q.jpg"));
   ASSERT_TRUE(save(KWVideoModel{"v.mp4", 2}));
+  library.deleteImages({photo1});
   WKLog::sharedInstance().flush();
   WKLog::removeLogger(recorder);
   EXPECT_THAT(
       recorder->lines.get(),
       ElementsAre("saveImageModel: create image done 1", "saveImageModel: create original image done 1",
                   "saveImageModel: create thumb image done 1", "renameImageModel: rename image done 1",
-                  "saveVideoMode: create video done 1", "saveVideoMode: create video thumb image done 1"));
+                  "saveVideoMode: create video done 1", "saveVideoMode: create video thumb image done 1",
+                  testing::MatchesRegex("deleteImages: remove folder .*/1 done 1")));
 }
 
 TEST_F(Library, TheShortFormsWriteOneFileOrNone) {
