@@ -20,7 +20,8 @@ endif()
 
 # Source names that end up in messages (`__FILE__`) start at the project's root, so that no line and no
 # binary holds the directory of the machine that built it. Both forms are mapped: the absolute one, and the
-# one relative to the build tree that a compiler cache hands the compiler.
+# one relative to the build tree that a compiler cache hands the compiler. A source that neither names
+# from the root does not compile (`src/isp/core/report.hpp`).
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 file(RELATIVE_PATH source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
 string(REGEX REPLACE "/$" "" source_from_build "${source_from_build}")

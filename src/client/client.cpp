@@ -43,11 +43,9 @@ TQClient::TQClient() : state_(new State) {
   KWLogInfo("SDK启动 ===> %s", Value(KWEventTracker::sharedInstance().track("SDK启动")).toJson().c_str());
   isp::ir_sensor_i2c_access_init(&isp::dev_handle, ooc_write, ooc_read);
   isp::ir_sensor_ooc_info_init(kOffsetCodeTargetLevel);
-  TQISPClient::ispClient().setTableFaultHandler([this](const std::string& fileName, const Path& path,
-                                                       const std::string& problem,
-                                                       const std::string& remedy) {
-    reportTableFault("setISPGainMode", fileName, path, problem, remedy);
-  });
+  TQISPClient::ispClient().setTableFaultHandler(
+      [this](const char* operation, const std::string& fileName, const Path& path, const std::string& problem,
+             const std::string& remedy) { reportTableFault(operation, fileName, path, problem, remedy); });
   TQISPCamera::camera().setEnterForegrourdOOCWriteBlock([] {});
 }
 

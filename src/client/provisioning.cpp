@@ -64,7 +64,11 @@ std::string joined(const std::optional<std::string>& first, const std::string& s
 /// every table that failed and of every default that stands in for the camera's own, once.
 class Provider {
  public:
-  Provider(bool high, std::optional<Path> cache, ErrorOut error, TQISPClient::TableFaultHandler tell)
+  /// What the host hears of a table: its file name and path, what was wrong and what was done instead.
+  using Tell = std::function<void(const std::string& fileName, const Path& path, const std::string& problem,
+                                  const std::string& remedy)>;
+
+  Provider(bool high, std::optional<Path> cache, ErrorOut error, Tell tell)
       : high_(high), cache_(std::move(cache)), error_(error), tell_(std::move(tell)) {}
 
   bool hasReadFlash() const { return hasReadFlash_; }
@@ -127,7 +131,7 @@ class Provider {
   const bool high_;
   const std::optional<Path> cache_;
   const ErrorOut error_;
-  const TQISPClient::TableFaultHandler tell_;
+  const Tell tell_;
   bool hasReadFlash_ = false;
   std::optional<Error> refusal_;
 };

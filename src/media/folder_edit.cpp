@@ -85,18 +85,19 @@ bool recordStep(Database& database, const Path& folder, std::size_t place, const
 
 /// Moves the folder out of its name and removes it; true when nothing stands under its name any more. What
 /// cannot be removed is left hidden, for the next open to sweep.
-bool removeFolder(const Path& folder) {
+bool removeFolder(const char* operation, const Path& folder) {
   if (!files::exists(folder)) return true;
   const Path hidden = hiddenBeside(folder);
   const bool moved = files::move(folder, hidden);
   const bool removed = files::remove(moved ? hidden : folder);
-  KWLogInfo("remove folder %s done %d", folder.c_str(), removed);
+  KWLogInfoIn(operation, "remove folder %s done %d", folder.c_str(), removed);
   return moved || removed;
 }
 
 }  // namespace
 
-FolderEdit::FolderEdit(Path folder) : folder_(std::move(folder)) {}
+FolderEdit::FolderEdit(Path folder, const char* operation)
+    : folder_(std::move(folder)), operation_(operation) {}
 
 void FolderEdit::write(const std::string& name, const Data& bytes, const char* what) {
   if (steps_.empty() && !files::exists(folder_)) steps_.push_back({Kind::folder});
@@ -149,7 +150,7 @@ bool FolderEdit::apply() const {
       case Kind::write: {
         const bool written = (step.former.empty() || backUp(folder_ / step.name, folder_ / step.former)) &&
                              files::replace(folder_ / step.name, step.bytes.bytes());
-        if (step.what != nullptr) KWLogInfo("create %s done %d", step.what, written);
+        if (step.what != nullptr) KWLogInfoIn(operation_, "create %s done %d", step.what, written);
         if (!written) return false;
         break;
       }
@@ -177,12 +178,12 @@ void FolderEdit::keep() const {
 
 void FolderEdit::undo(Database& database) const {
   // A plan that could not be taken back stays recorded, and the next change or open tries again.
-  if (takeBack(folder_, steps_)) {
+  if (takeBack(operation_, folder_, steps_)) {
     database.inTransaction([&](Database& db, bool& rollback) { rollback = !forget(db); });
   }
 }
 
-bool FolderEdit::takeBack(const Path& folder, const std::vector<Step>& steps) {
+bool FolderEdit::takeBack(const char* operation, const Path& folder, const std::vector<Step>& steps) {
   bool undone = true;
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
     const Path file = folder / step->name;
@@ -209,14 +210,15 @@ bool FolderEdit::takeBack(const Path& folder, const std::vector<Step>& steps) {
         break;
       case Kind::remove:
         // The row's deletion has committed, so the removal is finished rather than taken back.
-        undone = removeFolder(folder) && undone;
+        undone = removeFolder(operation, folder) && undone;
         break;
     }
   }
   return undone;
 }
 
-bool FolderEdit::takeBackUnfinished(Database& database, const std::optional<Path>& folder) {
+bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
+                                    const std::optional<Path>& folder) {
   const auto rows =
       database.executeQuery("SELECT * FROM " + Database::quoted(kTable) + " ORDER BY folder, process, step");
   if (!rows) return false;
@@ -246,8 +248,8 @@ bool FolderEdit::takeBackUnfinished(Database& database, const std::optional<Path
       continue;
     }
     const bool ours = changed && garbled.count(key) == 0;
-    const bool undone = !ours || takeBack(*changed, steps);
-    KWLogInfo("take back change in %s done %d", name.c_str(), undone);
+    const bool undone = !ours || takeBack(operation, *changed, steps);
+    KWLogInfoIn(operation, "take back change in %s done %d", name.c_str(), undone);
     const bool forgotten = undone && database.inTransaction([&](Database& db, bool& rollback) {
       rollback = !forgetChange(db, name, process);
     });
@@ -265,8 +267,8 @@ std::set<Path> FolderEdit::unfinishedFolders(Database& database) {
   return folders;
 }
 
-void FolderEdit::discard(Database& database, const Path& folder) {
-  if (!removeFolder(folder)) return;
+void FolderEdit::discard(const char* operation, Database& database, const Path& folder) {
+  if (!removeFolder(operation, folder)) return;
   database.inTransaction(
       [&](Database& db, bool& rollback) { rollback = !forgetChange(db, recordedName(folder), getpid()); });
 }

@@ -28,7 +28,10 @@ class FolderEdit {
     std::string to;
   };
 
-  explicit FolderEdit(Path folder);
+  /// `operation` is the public operation whose change this is, which the log lines name.
+  FolderEdit(Path folder, const char* operation);
+
+  const char* operation() const { return operation_; }
 
   /// Plans to create or replace a file; `what` names it in the log. The folder is created by the first step.
   void write(const std::string& name, const Data& bytes, const char* what);
@@ -52,8 +55,10 @@ class FolderEdit {
   void undo(Database& database) const;
 
   /// Takes back the recorded changes of this process and of those that have stopped, and finishes their
-  /// removals. With a `folder`, true when no change of any process is left in it.
-  static bool takeBackUnfinished(Database& database, const std::optional<Path>& folder = std::nullopt);
+  /// removals. With a `folder`, true when no change of any process is left in it. The log lines name
+  /// `operation`, as below.
+  static bool takeBackUnfinished(const char* operation, Database& database,
+                                 const std::optional<Path>& folder = std::nullopt);
 
   /// The folders with a change still recorded, by any process.
   static std::set<Path> unfinishedFolders(Database& database);
@@ -64,7 +69,7 @@ class FolderEdit {
 
   /// After the deletion has committed: removes the folder, and then the record of its removal. It is first
   /// moved out of its name, so that a failure midway leaves only hidden files, which the next open sweeps.
-  static void discard(Database& database, const Path& folder);
+  static void discard(const char* operation, Database& database, const Path& folder);
 
   /// Removes the hidden files that steps leave behind in the folder, but not those of a running process.
   static void sweep(const Path& folder);
@@ -84,9 +89,10 @@ class FolderEdit {
     const char* what = nullptr;
   };
 
-  static bool takeBack(const Path& folder, const std::vector<Step>& steps);
+  static bool takeBack(const char* operation, const Path& folder, const std::vector<Step>& steps);
 
   Path folder_;
+  const char* operation_;
   std::vector<Step> steps_;
 };
 

@@ -33,10 +33,11 @@ void saveRow(const KWVideoStorage& storage, const KWVideoModel& record, const Co
 
 /// Saves the row and the files that `planFiles` plans in the record's folder: both, or neither, also when the
 /// process stops midway (see `FolderEdit`). The files change before the commit, so that the index never
-/// lists a record whose files are still to be written.
+/// lists a record whose files are still to be written. `operation` is the public operation, which the log
+/// lines name.
 template <typename Storage, typename Record>
-void store(const Storage& storage, const Record& record, const std::function<bool(FolderEdit&)>& planFiles,
-           const Completion& completion) {
+void store(const char* operation, const Storage& storage, const Record& record,
+           const std::function<bool(FolderEdit&)>& planFiles, const Completion& completion) {
   const std::optional<Path> file = record.fullPath();
   if (!file || !storage.queue()) {
     if (completion) completion(false);
@@ -47,9 +48,10 @@ void store(const Storage& storage, const Record& record, const std::function<boo
     // All under the index's write lock, so that no other process plans a change of the folder meanwhile;
     // while one has a change there, this one is refused.
     const Path folder = file->parent_path();
-    FolderEdit edit(folder);
+    FolderEdit edit(folder, operation);
     const bool recorded = database.inTransaction([&](Database& db, bool& rollback) {
-      rollback = !FolderEdit::takeBackUnfinished(db, folder) || !planFiles(edit) || !edit.record(db);
+      rollback =
+          !FolderEdit::takeBackUnfinished(operation, db, folder) || !planFiles(edit) || !edit.record(db);
     });
     if (!recorded) {
       if (completion) completion(false);
@@ -67,7 +69,7 @@ void store(const Storage& storage, const Record& record, const std::function<boo
 /// Plans to write the bytes; false when there are none to write.
 bool write(FolderEdit& edit, const std::string& name, const std::optional<Data>& bytes, const char* what) {
   if (!bytes) {
-    KWLogInfo("create %s done %d", what, false);
+    KWLogInfoIn(edit.operation(), "create %s done %d", what, false);
     return false;
   }
   edit.write(name, *bytes, what);
@@ -102,8 +104,9 @@ bool isOutOfDate(const Storage& storage, const Record& record) {
 }
 
 template <typename Storage, typename Record>
-void renameRecord(const Storage& storage, Record& record, std::optional<std::string> Record::*name,
-                  const std::string& newName, const char* what, const Completion& completion) {
+void renameRecord(const char* operation, const Storage& storage, Record& record,
+                  std::optional<std::string> Record::*name, const std::string& newName, const char* what,
+                  const Completion& completion) {
   Record renamed = record;
   renamed.*name = newName;
 
@@ -119,16 +122,15 @@ void renameRecord(const Storage& storage, Record& record, std::optional<std::str
     return !isOutOfDate(storage, record) && edit.rename(renamings);
   };
   const auto finish = [&](bool stored) {
-    KWLogInfoIn((std::is_same_v<Record, KWImageModel> ? "renameImageModel" : "renameVideoModel"),
-                "rename %s done %d", what, stored);
+    KWLogInfoIn(operation, "rename %s done %d", what, stored);
     if (stored) record = renamed;
     if (completion) completion(stored);
   };
-  store(storage, renamed, moveFiles, finish);
+  store(operation, storage, renamed, moveFiles, finish);
 }
 
 template <typename Storage, typename Record>
-void deleteRecords(const Storage& storage, const std::vector<Record>& records) {
+void deleteRecords(const char* operation, const Storage& storage, const std::vector<Record>& records) {
   if (!storage.queue()) return;
   for (const Record& record : records) {
     const std::optional<Path> folder = record.fullPathDocmentPath();
@@ -138,13 +140,13 @@ void deleteRecords(const Storage& storage, const std::vector<Record>& records) {
     // the folder is taken back first; one that another process is making keeps the record.
     storage.queue()->inDatabase([&](Database& database) {
       const bool removed = database.inTransaction([&](Database& db, bool& rollback) {
-        rollback = !FolderEdit::takeBackUnfinished(db, *folder);
+        rollback = !FolderEdit::takeBackUnfinished(operation, db, *folder);
         if (rollback) return;
         storage.removeObjectsFrom(
             Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
             [&](bool done) { rollback = !done || !FolderEdit::recordRemoval(db, *folder); });
       });
-      if (removed) FolderEdit::discard(database, *folder);
+      if (removed) FolderEdit::discard(operation, database, *folder);
     });
   }
 }
@@ -166,11 +168,11 @@ void sweepLibrary(const std::optional<Path>& library, const std::set<Path>& unfi
 
 /// Makes the library whole after a process stopped midway: takes back the changes that were not committed,
 /// then sweeps. It holds the index's write lock meanwhile, so that no other process can plan a change that
-/// the sweep would not know of.
-void repair(const KWImageStorage& imageStorage, const Path& index) {
+/// the sweep would not know of. The log lines name `operation`.
+void repair(const char* operation, const KWImageStorage& imageStorage, const Path& index) {
   if (!imageStorage.queue()) return;
   imageStorage.queue()->inTransaction([&](Database& database, bool&) {
-    FolderEdit::takeBackUnfinished(database);
+    FolderEdit::takeBackUnfinished(operation, database);
     std::error_code ignored;
     const std::set<Path> unfinished = FolderEdit::unfinishedFolders(database);
     // Only folders that are there: opening creates none.
@@ -187,7 +189,7 @@ void repair(const KWImageStorage& imageStorage, const Path& index) {
 
 KWPhotoLibraryService::KWPhotoLibraryService()
     : imageStorage_(providedIndexPath()), videoStorage_(providedIndexPath()) {
-  repair(imageStorage_, providedIndexPath());
+  repair(__func__, imageStorage_, providedIndexPath());
 }
 
 void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
@@ -196,7 +198,7 @@ void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
   const auto writeFiles = [&](FolderEdit& edit) {
     return !updateSandBoxData || write(edit, model.image_name.value_or(""), updateSandBoxData, "image");
   };
-  store(imageStorage_, model, writeFiles, comletion);
+  store(__func__, imageStorage_, model, writeFiles, comletion);
 }
 
 void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
@@ -208,7 +210,7 @@ void KWPhotoLibraryService::saveImageModel(const KWImageModel& model,
             write(edit, model.originalImageName(), model.originalData, "original image") &&
             write(edit, model.thumbName(), thumbnailOf(orgImage), "thumb image"));
   };
-  store(imageStorage_, model, writeFiles, comletion);
+  store(__func__, imageStorage_, model, writeFiles, comletion);
 }
 
 void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
@@ -217,7 +219,7 @@ void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
   const auto writeFiles = [&](FolderEdit& edit) {
     return !firstFrameData || write(edit, model.image_name(), firstFrameData, "image");
   };
-  store(videoStorage_, model, writeFiles, comletion);
+  store(__func__, videoStorage_, model, writeFiles, comletion);
 }
 
 void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
@@ -227,17 +229,17 @@ void KWPhotoLibraryService::saveVideoMode(const KWVideoModel& model,
     return !firstFrameData || (write(edit, model.image_name(), firstFrameData, "video") &&
                                write(edit, model.thumbName(), thumbnailOf(orgImage), "video thumb image"));
   };
-  store(videoStorage_, model, writeFiles, comletion);
+  store(__func__, videoStorage_, model, writeFiles, comletion);
 }
 
 void KWPhotoLibraryService::renameImageModel(KWImageModel& model, const std::string& rename,
                                              const Completion& comletion) const {
-  renameRecord(imageStorage_, model, &KWImageModel::image_name, rename, "image", comletion);
+  renameRecord(__func__, imageStorage_, model, &KWImageModel::image_name, rename, "image", comletion);
 }
 
 void KWPhotoLibraryService::renameVideoModel(KWVideoModel& model, const std::string& rename,
                                              const Completion& comletion) const {
-  renameRecord(videoStorage_, model, &KWVideoModel::video_name, rename, "video", comletion);
+  renameRecord(__func__, videoStorage_, model, &KWVideoModel::video_name, rename, "video", comletion);
 }
 
 void KWPhotoLibraryService::getImageModels(
@@ -264,11 +266,11 @@ std::vector<KWPhotoLibraryService::Record> KWPhotoLibraryService::getAllDatas() 
 }
 
 void KWPhotoLibraryService::deleteImages(const std::vector<KWImageModel>& models) const {
-  deleteRecords(imageStorage_, models);
+  deleteRecords(__func__, imageStorage_, models);
 }
 
 void KWPhotoLibraryService::deleteVideos(const std::vector<KWVideoModel>& models) const {
-  deleteRecords(videoStorage_, models);
+  deleteRecords(__func__, videoStorage_, models);
 }
 
 std::optional<Data> KWPhotoLibraryService::setGPSInfoToImageData(const Data& imageData, double lan,

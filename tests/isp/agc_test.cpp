@@ -120,15 +120,26 @@ TEST_F(Agc, AFrameWithoutARangeKeepsTheCurveOrTheOutput) {
 }
 
 TEST_F(Agc, PresetsDependOnTheVersion) {
+  ConsoleCapture console;
+  // Version 0 refuses a level through the debug hook, yet whatever the log flag says; version 1 as an error.
+  const auto refusal = [](const char* kind) {
+    return testing::MatchesRegex(std::string("librozid ") + kind +
+                                 R"( \[agc\.cpp:[0-9]+/agc_set_level\] level is not exist
+)");
+  };
   install(init_agc_handle_1, kVersion0);
   setParam(agc_set_param, agc_handle, AGC1_LEVEL, 2);
+  console.take();
   EXPECT_EQ(agc_set_level(&agc_handle, 3), -1);
+  EXPECT_THAT(console.take(), refusal("debug"));
   EXPECT_EQ(getParam<int>(agc_get_param, agc_handle, AGC1_LEVEL), 2);
   EXPECT_EQ(agc_priv_handle_1.rangeGain, 700);
 
   install(init_agc_handle_2, kVersion1);
   setParam(agc_set_param, agc_handle, AGC2_LEVEL, 1);
+  console.take();
   EXPECT_EQ(agc_set_level(&agc_handle, 3), -1);
+  EXPECT_THAT(console.take(), refusal("error"));
   for (const auto& [id, value] :
        {std::pair{1, 20.0}, {2, 20}, {3, 20}, {4, 20}, {5, 0.25}, {6, 0.75}, {8, 20}, {9, 20}}) {
     EXPECT_EQ(getParam<float>(agc_get_param, agc_handle, id), value) << id;

@@ -1,6 +1,7 @@
 // The calibration procedures, frame by frame, through the public client.
 
 #include "isp/client_fixture.hpp"
+#include "platform/guarded.hpp"
 #include "talov7/isp/modules/all_modules.hpp"
 #include "talov7/isp/sensor/ir_sensor.hpp"
 #include "talov7/platform/bundle.hpp"
@@ -173,6 +174,26 @@ TEST_F(Calibration, TheHousingPatternIsMeasuredOnOneFrame) {
   EXPECT_EQ(cover.samples()[kCentre], 0);
   EXPECT_EQ(cover.samples()[kCentre - 108], 100);
   EXPECT_EQ(files::read(configer.cover_d_path), cover);
+}
+
+// The host hears of a refused table under the operation that met it: a set-up, or the calibration whose
+// measurement went wrong.
+TEST_F(Calibration, ARefusedTableIsToldUnderTheOperationThatMetIt) {
+  Guarded<std::vector<std::string>> heard;
+  client.setTableFaultHandler([&](const char* operation, const std::string& fileName, const Path&,
+                                  const std::string&, const std::string& remedy) {
+    heard.with([&](auto& all) { all.push_back(std::string(operation) + ": " + fileName + ": " + remedy); });
+  });
+  // A flat scene gives the same housing pattern everywhere, which no housing has.
+  client.rmvcCalibration(done.table());
+  feedCalibrations(flatFrame(9000));
+  const std::string cover = configer.cover_d_path.filename();
+  configer.nuc_t_path = scratchDirectory();
+  EXPECT_FALSE(TQISPClient::initialWithConfiger(configer));
+  client.setTableFaultHandler(nullptr);
+  EXPECT_THAT(heard.get(),
+              ElementsAre("rmvcCalibration: " + cover + ": not saved",
+                          HasSubstr("initialWithConfiger: " + configer.nuc_t_path.filename().string())));
 }
 
 TEST_F(Calibration, OnePointShiftsTheReadingsAndClearingUndoesIt) {

@@ -5,7 +5,6 @@
 #include "isp/core/memory.hpp"
 #include "isp/fixture.hpp"
 #include "isp/stages/gamma_stage.hpp"
-#include "talov7/isp/core/diagnostics.hpp"
 
 namespace talov7::test {
 namespace {
@@ -59,7 +58,6 @@ TEST_F(Gamma, KneesMakeACurveEvenWhenTheyFailTheirCheck) {
   fill(image_frame1, {100 * 16 + 15, 301 * 16, 512 * 16, 900 * 16, 16383, 65535});
   gamma_init(&gamma_handle, 0, &gamma_priv_handle, &common_handle, image_frame1, image_frame2, nullptr,
              nullptr);
-  set_algorithm_log_mask(static_cast<std::uint32_t>(Algorithm::gamma), 1);
   ConsoleCapture console;
   setParam(gamma_set_param, gamma_handle, GAMMA_ALL_KNEES, gamma_knees_t{256, 512, 512, 768, 768, 960});
   EXPECT_THAT(console.take(), HasSubstr("gamma parameters pass check!"));

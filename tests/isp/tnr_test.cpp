@@ -3,7 +3,6 @@
 #include "isp/random_samples.hpp"
 #include "isp/stages/tnr_stage.hpp"
 #include "platform/text.hpp"
-#include "talov7/isp/core/diagnostics.hpp"
 
 namespace talov7::test {
 namespace {
@@ -214,7 +213,6 @@ TEST_F(Tnr, ParameterIdsMatchTheKeys) {
   setParam(tnr_set_param, tnr_handle, 19, 0.5F);
   EXPECT_EQ(tnr_priv_handle.pixel.high_frequency_component_pixel_delta_delta_iir_coef.kmax, 0.5F);
 
-  set_algorithm_log_mask(static_cast<std::uint32_t>(Algorithm::tnr), 1);
   ConsoleCapture console;
   float value = 0;
   EXPECT_EQ(tnr_get_param(&tnr_handle, 0, &value), -1);

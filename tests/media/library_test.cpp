@@ -8,6 +8,8 @@
 #include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
 #include "media/picture.hpp"
+#include "platform/guarded.hpp"
+#include "talov7/log/registry.hpp"
 #include "talov7/media/photo_library_service.hpp"
 #include "talov7/platform/sandbox.hpp"
 
@@ -115,6 +117,35 @@ TEST_F(Library, APhotoIsSavedWithItsOriginalAndThumbnail) {
   EXPECT_EQ(thumbnail.size(), (Size{16, 12}));
   EXPECT_NEAR(thumbnail.pixel(8, 3).red, picture.pixel(25, 10).red, 4);
   EXPECT_NEAR(thumbnail.pixel(8, 3).green, picture.pixel(25, 10).green, 4);
+}
+
+// The lines of a file step name the operation that took it, not the step's helpers or blocks.
+TEST_F(Library, FileStepsAreLoggedUnderTheirOperation) {
+  struct Recorder : KWLogger {
+    void logMessage(const KWLogMessage& message) override {
+      if (message.message().starts_with("create ") || message.message().starts_with("rename ") ||
+          message.message().starts_with("remove ")) {
+        lines.with([&](auto& all) { all.push_back(message.function() + ": " + message.message()); });
+      }
+    }
+    std::string loggerName() const override { return "file steps"; }
+    Guarded<std::vector<std::string>> lines;
+  };
+  const auto recorder = std::make_shared<Recorder>();
+  WKLog::addLogger(recorder, KWLogLevel::all);
+  KWImageModel photo1 = photo("p.jpg", 1);
+  ASSERT_TRUE(save(photo1));
+  ASSERT_TRUE(rename(photo1, "q.jpg"));
+  ASSERT_TRUE(save(KWVideoModel{"v.mp4", 2}));
+  library.deleteImages({photo1});
+  WKLog::sharedInstance().flush();
+  WKLog::removeLogger(recorder);
+  EXPECT_THAT(
+      recorder->lines.get(),
+      ElementsAre("saveImageModel: create image done 1", "saveImageModel: create original image done 1",
+                  "saveImageModel: create thumb image done 1", "renameImageModel: rename image done 1",
+                  "saveVideoMode: create video done 1", "saveVideoMode: create video thumb image done 1",
+                  testing::MatchesRegex("deleteImages: remove folder .*/1 done 1")));
 }
 
 TEST_F(Library, TheShortFormsWriteOneFileOrNone) {

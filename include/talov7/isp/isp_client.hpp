@@ -109,14 +109,16 @@ class TQISPClient final : public TQISPSwitchState {
   /// hears of it. Tables saved before digests existed are checked for plausibility and given one.
   static void readDataFromCalibration();
 
-  /// What the fault handler is told of a stored calibration table that failed its checks: the table's file
-  /// name and path, what was wrong with it and what was done instead.
-  using TableFaultHandler = std::function<void(const std::string& fileName, const Path& path,
-                                               const std::string& problem, const std::string& remedy)>;
+  /// What the fault handler is told of a stored calibration table that failed its checks: the operation of
+  /// this class that met it (such as "initialWithConfiger" or "bCalibration"), the table's file name and
+  /// path, what was wrong with it and what was done instead.
+  using TableFaultHandler =
+      std::function<void(const char* operation, const std::string& fileName, const Path& path,
+                         const std::string& problem, const std::string& remedy)>;
 
   /// Installs the one handler, in place of any earlier one. It is called once for each table and incident,
-  /// on the thread of the operation that met the table (set-up, `readDataFromCalibration`, `write_ooc_data`),
-  /// outside the ISP's lock.
+  /// on the thread of the operation that met the table (set-up, `readDataFromCalibration`, `write_ooc_data`,
+  /// the calibration queue for a calibration's new table), outside the ISP's lock.
   void setTableFaultHandler(TableFaultHandler handler);
 
   /// Tears the ISP down, if it is set up. A calibration that is waiting for a frame fails.

@@ -40,76 +40,82 @@ void complete(const TQISPClient::DriftCompletion& completion, const CalibrationR
 }  // namespace
 
 template <typename Procedure, typename... Results>
-void TQISPClient::State::calibrate(Procedure procedure, std::function<void(Results...)> completion) {
-  calQueue.async([this, procedure, done = std::move(completion), ticket = context.handOver.ticket()] {
-    CalibrationResult result;
-    TableScope scope;
-    {
-      const StateLock lock;
-      if (chains && context.handOver.isValid(ticket)) result = std::invoke(procedure, calibrations);
-      scope = scopeOf(context.configer);
-    }
-    std::vector<TableFault> faults;
-    for (const CalibrationResult::Table& table : result.tables) {
-      if (!mayChange(table.file)) continue;
-      // A measurement gone wrong must not replace a sound table with one that the next set-up refuses.
-      if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
-        faults.push_back({table.file->filename(), *table.file, "the new table " + *problem, "not saved"});
-        continue;
-      }
-      std::ignore = saveTable(*table.file, table.content.bytes());
-    }
-    tell(faults);
-    if (done) complete(done, result);
-  });
+void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
+                                   std::function<void(Results...)> completion) {
+  calQueue.async(
+      [this, operation, procedure, done = std::move(completion), ticket = context.handOver.ticket()] {
+        CalibrationResult result;
+        TableScope scope;
+        {
+          const StateLock lock;
+          if (chains && context.handOver.isValid(ticket)) result = std::invoke(procedure, calibrations);
+          scope = scopeOf(context.configer);
+        }
+        std::vector<TableFault> faults;
+        for (const CalibrationResult::Table& table : result.tables) {
+          if (!mayChange(table.file)) continue;
+          // A measurement gone wrong must not replace a sound table with one that the next set-up refuses.
+          if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
+            faults.push_back({table.file->filename(), *table.file, "the new table " + *problem, "not saved"});
+            continue;
+          }
+          std::ignore = saveTable(*table.file, table.content.bytes());
+        }
+        tell(operation, faults);
+        if (done) complete(done, result);
+      });
 }
 
 void TQISPClient::kLowTempCalibrationWithComletion(Completion completion) {
-  state_->calibrate([](Calibrations& c) { return c.averageScene(Scene::low); }, std::move(completion));
+  state_->calibrate(
+      __func__, [](Calibrations& c) { return c.averageScene(Scene::low); }, std::move(completion));
 }
 
 void TQISPClient::kHighTempCalibrationWithComletion(Completion completion) {
-  state_->calibrate([](Calibrations& c) { return c.averageScene(Scene::high); }, std::move(completion));
+  state_->calibrate(
+      __func__, [](Calibrations& c) { return c.averageScene(Scene::high); }, std::move(completion));
 }
 
 void TQISPClient::kTempCalibrationCalculateWithComletion(TableCompletion completion) {
-  state_->calibrate(&Calibrations::calculateGains, std::move(completion));
+  state_->calibrate(__func__, &Calibrations::calculateGains, std::move(completion));
 }
 
 void TQISPClient::bCalibration(Completion completion) {
-  state_->calibrate(&Calibrations::measureOffsets, std::move(completion));
+  state_->calibrate(__func__, &Calibrations::measureOffsets, std::move(completion));
 }
 
 void TQISPClient::oocCalibration() {
-  state_->calibrate(&Calibrations::findOffsetCodes, Completion());
+  state_->calibrate(__func__, &Calibrations::findOffsetCodes, Completion());
 }
 
 void TQISPClient::dpAutoCalibration(TableCompletion completion) {
-  state_->calibrate(&Calibrations::findDeadPixels, std::move(completion));
+  state_->calibrate(__func__, &Calibrations::findDeadPixels, std::move(completion));
 }
 
 void TQISPClient::dpManualAutoCalibrationWithRow(std::uint16_t row, std::uint16_t col,
                                                  TableCompletion completion) {
-  state_->calibrate([=](Calibrations& c) { return c.markDeadPixel(row, col); }, std::move(completion));
+  state_->calibrate(
+      __func__, [=](Calibrations& c) { return c.markDeadPixel(row, col); }, std::move(completion));
 }
 
 void TQISPClient::rmvcCalibration(TableCompletion completion) {
-  state_->calibrate(&Calibrations::measureHousing, std::move(completion));
+  state_->calibrate(__func__, &Calibrations::measureHousing, std::move(completion));
 }
 
 void TQISPClient::secondCalibrationWithNewKTBTRecalSinglePoint(float celsius, DriftCompletion completion) {
-  state_->calibrate([=](Calibrations& c) { return c.singlePoint(celsius); }, std::move(completion));
+  state_->calibrate(
+      __func__, [=](Calibrations& c) { return c.singlePoint(celsius); }, std::move(completion));
 }
 
 void TQISPClient::secondCalibrationWithNewKTBTRecalDoubleLowPoint(float celsius, Completion completion) {
-  state_->calibrate([=](Calibrations& c) { return c.doublePoint(Scene::low, celsius); },
-                    std::move(completion));
+  state_->calibrate(
+      __func__, [=](Calibrations& c) { return c.doublePoint(Scene::low, celsius); }, std::move(completion));
 }
 
 void TQISPClient::secondCalibrationWithNewKTBTRecalDoubleHighPoint(float celsius,
                                                                    DriftCompletion completion) {
-  state_->calibrate([=](Calibrations& c) { return c.doublePoint(Scene::high, celsius); },
-                    std::move(completion));
+  state_->calibrate(
+      __func__, [=](Calibrations& c) { return c.doublePoint(Scene::high, celsius); }, std::move(completion));
 }
 
 bool TQISPClient::bCalibrating() const {
@@ -137,7 +143,7 @@ void TQISPClient::write_ooc_data() {
   }
   // The sensor keeps the codes it has.
   const std::string remedy = setAside(*file) + "; the sensor keeps its codes";
-  state_->tell({{UserFiles::kOffsetCodes, *file, *check.problem, remedy}});
+  state_->tell(__func__, {{UserFiles::kOffsetCodes, *file, *check.problem, remedy}});
 }
 
 void TQISPClient::clearCalibrationData() {

@@ -132,10 +132,12 @@ bool TQISPClient::State::setUp(const TQISPClientConfiger& configer, std::vector<
   return true;
 }
 
-void TQISPClient::State::tell(const std::vector<TableFault>& faults) const {
+void TQISPClient::State::tell(const char* operation, const std::vector<TableFault>& faults) const {
   const TableFaultHandler handler = faultHandler.get();
   if (!handler) return;
-  for (const TableFault& fault : faults) handler(fault.fileName, fault.path, fault.problem, fault.remedy);
+  for (const TableFault& fault : faults) {
+    handler(operation, fault.fileName, fault.path, fault.problem, fault.remedy);
+  }
 }
 
 void TQISPClient::State::release() {
@@ -172,7 +174,7 @@ bool TQISPClient::initialWithConfiger(const TQISPClientConfiger& configer) {
   std::vector<TableFault> faults;
   bool setUp = false;
   state.ispQueue.sync([&] { setUp = state.setUp(configer, faults); });
-  state.tell(faults);
+  state.tell(__func__, faults);
   return setUp;
 }
 
@@ -188,7 +190,7 @@ void TQISPClient::readDataFromCalibration() {
     const StateLock lock;
     if (state.chains) loadUserTables(state.userFiles, faults);
   }
-  state.tell(faults);
+  state.tell(__func__, faults);
 }
 
 void TQISPClient::setTableFaultHandler(TableFaultHandler handler) {

@@ -36,13 +36,14 @@ struct TQISPClient::State {
   bool setUp(const TQISPClientConfiger& configer, std::vector<isp::TableFault>& faults);
   void release();
 
-  /// Hands the faults to the host's handler. Outside the lock, since the handler may call back.
-  void tell(const std::vector<isp::TableFault>& faults) const;
+  /// Hands the faults that `operation` met to the host's handler. Outside the lock, since the handler may
+  /// call back.
+  void tell(const char* operation, const std::vector<isp::TableFault>& faults) const;
 
   /// Queues a procedure, the writing of its files and the completion, which gets the result as its arguments
-  /// need.
+  /// need. `operation` is the public operation that the faults of its tables are told under.
   template <typename Procedure, typename... Results>
-  void calibrate(Procedure procedure, std::function<void(Results...)> completion);
+  void calibrate(const char* operation, Procedure procedure, std::function<void(Results...)> completion);
 };
 
 }  // namespace talov7

@@ -90,9 +90,16 @@ int Module::getParam(isp_module_handle_t* handle, ParamTables tables, std::uint3
   if (handle == nullptr || value == nullptr || handle->priv_handle == nullptr) {
     return fail({paramWithoutHandle, where});
   }
-  if (getEchoesVersion) debug({"version = %d", where}, handle->version);
+  const auto echo = [&](const char* text, std::uint32_t number) {
+    if (getEchoHeedsFlag) {
+      debug({text, where}, number);
+    } else {
+      printDebug({text, where}, number);
+    }
+  };
+  if (getEchoesVersion) echo("version = %d", handle->version);
   if (getEchoesId == Echo::always || (getEchoesId == Echo::inVersion0 && handle->version == 0)) {
-    debug({"param_id = %d", where}, id);
+    echo("param_id = %d", id);
   }
   const auto get = findAccess(*this, handle->version, tables, id, &Access::get, where);
   return get != nullptr ? get(Job(*handle, where.function), value) : kFailed;

@@ -91,7 +91,8 @@ constexpr Param kParams3[] = {
 
 int setLevel1(Params1& params, std::uint32_t level) {
   if (level >= kPresets) {
-    kAgc.debug({"level is not exist", "agc_set_level"});
+    // A refusal, printed through the debug hook whatever the log flag says.
+    printDebug({"level is not exist", "agc_set_level"});
     return kFailed;
   }
   params.level = level;

@@ -33,7 +33,7 @@ void gamma_paras_check(const Knees& knees) {
   const auto inside = [](int value) { return value > 0 && value < kKneeMax; };
   if (inside(knees.x1) && knees.x1 < knees.x2 && knees.x2 < knees.x3 && inside(knees.x3) &&
       inside(knees.y1) && inside(knees.y2) && inside(knees.y3)) {
-    kGamma.debug("gamma parameters pass check!");
+    printDebug("gamma parameters pass check!");  // Whatever the log flag says.
   } else {
     fail("gamma parameters are invalid");
   }
