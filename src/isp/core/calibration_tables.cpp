@@ -64,6 +64,8 @@ Verdict driftOffsets(Bytes table, TableScope /*scope*/) {
   const auto offsets = wordsOf<std::int16_t>(table);
   if (!allWithin(offsets, -kY14Largest, kY14Largest)) return "has offsets beyond the 14-bit scale";
   if (!isSmooth(offsets, kLargestDriftStep)) return "jumps between neighbouring entries";
+  // A camera's offsets drift with its focal plane; one offset everywhere is zeroed or erased storage.
+  if (isConstant(offsets)) return "is the same everywhere";
   return std::nullopt;
 }
 
