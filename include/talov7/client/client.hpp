@@ -104,7 +104,8 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
 
   /// Switches the sensor's gain and restarts the stream. Returns at once and completes on the camera queue.
   /// `KWCameraService::switchISPGain` adds the shutter cycles that the new gain needs. Fails like
-  /// `startStream` when a table of the new gain has no usable copy, and then leaves the gain alone.
+  /// `startStream` when a table of the new gain has no usable copy, and then leaves the gain alone and the
+  /// stream stopped.
   void cameraSetGainMode(bool high, Completion completion, Progress progress = nullptr);
 
   /// Whether the gain follows the scene by itself; off at first.

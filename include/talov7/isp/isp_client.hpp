@@ -115,8 +115,8 @@ class TQISPClient final : public TQISPSwitchState {
                                                const std::string& problem, const std::string& remedy)>;
 
   /// Installs the one handler, in place of any earlier one. It is called once for each table and incident,
-  /// on the thread of the operation that met the table (set-up, `readDataFromCalibration`, `write_ooc_data`),
-  /// outside the ISP's lock.
+  /// on the thread of the operation that met the table (set-up, `readDataFromCalibration`, `write_ooc_data`,
+  /// the calibration queue for a calibration's new table), outside the ISP's lock.
   void setTableFaultHandler(TableFaultHandler handler);
 
   /// Tears the ISP down, if it is set up. A calibration that is waiting for a frame fails.
