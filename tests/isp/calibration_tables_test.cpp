@@ -52,6 +52,18 @@ TEST(CalibrationTables, TheBundlesAndEveryCamerasOwnPass) {
   }
 }
 
+TEST(CalibrationTables, AStoredTableThatCannotBeReadSaysSo) {
+  const Path folder = scratchDirectory();
+  std::filesystem::create_symlink("self.bin", folder / "self.bin");
+  std::filesystem::create_directory(folder / "folder.bin");
+  const isp::TableScope high{true};
+  EXPECT_EQ(isp::checkStoredTable(TableKind::tempParams, high, folder / "self.bin").problem,
+            "cannot be read");
+  EXPECT_EQ(isp::checkStoredTable(TableKind::tempParams, high, folder / "folder.bin").problem,
+            "cannot be read");
+  EXPECT_EQ(isp::checkStoredTable(TableKind::tempParams, high, folder / "none.bin").problem, "is missing");
+}
+
 TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
   const isp::TableScope high{true};
   // 1/16 K: a curve from 400 K down to 250 K, and the same with one step back up.

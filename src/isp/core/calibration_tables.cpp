@@ -210,7 +210,8 @@ TableCheck checkStoredTable(TableKind kind, TableScope scope, const Path& file) 
   // One byte more than the kind's size tells a long file from a whole one.
   check.content = files::read(file, size + 1);
   if (!check.content) {
-    check.problem = files::exists(file) ? "cannot be read" : "is missing";
+    // A link that cannot be followed is there, but cannot be read.
+    check.problem = isAbsent(file) ? "is missing" : "cannot be read";
   } else if (check.content->size() != size) {
     check.problem = tableProblem(kind, scope, check.content->bytes());
   } else if (const std::optional<Data> digest = files::read(digestPathOf(file), kLongestDigestLine)) {
