@@ -141,8 +141,8 @@ class CalibrationData : public ClientTest {
   }
 
   /// Damages the files of each group together, with each kind of damage in turn, and starts afresh each
-  /// time. The camera's tables come again from its flash, the user's are set aside, the host hears of each
-  /// file once, and the targets read true. The worst errors, a row for each group and a column for each
+  /// time. Each damaged file is set aside, the camera's tables come again from its flash, the host hears of
+  /// each file once, and the targets read true. The worst errors, a row for each group and a column for each
   /// damage.
   std::vector<std::vector<double>> worstErrors(const std::vector<std::vector<std::string>>& groups) {
     std::vector<std::vector<double>> worst;
@@ -152,9 +152,9 @@ class CalibrationData : public ClientTest {
         std::vector<std::string> told;
         for (const std::string& file : group) {
           damage((isUsers(file) ? userFolder : cache) / file, kind);
-          told.push_back(file + ": " +
-                         (isUsers(file) ? "set aside as " + file + ".damaged; the factory table answers"
-                                        : "read again from the camera's flash"));
+          told.push_back(
+              file + ": set aside as " + file + ".damaged; " +
+              (isUsers(file) ? "the factory table answers" : "read again from the camera's flash"));
         }
         const std::optional<double> error = worstErrorAfterStart();
         EXPECT_LT(error.value_or(INFINITY), 0.5) << name << ", " << group.front() << ": " << failure;
@@ -162,9 +162,9 @@ class CalibrationData : public ClientTest {
         WKLog::allLoggersWithLevel();
         EXPECT_EQ(errorLog->lines, static_cast<int>(told.size())) << name;
         for (const std::string& file : group) {
-          if (isUsers(file)) {
-            EXPECT_TRUE(standsAt(userFolder / (file + ".damaged"))) << name << ", " << file;
-          } else {
+          const Path folder = isUsers(file) ? userFolder : cache;
+          EXPECT_TRUE(standsAt(folder / (file + ".damaged"))) << name << ", " << file;
+          if (!isUsers(file)) {
             EXPECT_TRUE(outsideToolAccepts(cache / file)) << name << ", " << file;
           }
         }
