@@ -230,8 +230,8 @@ TEST_F(CalibrationData, AFlashTableThatFailsIsNotCachedAndTheBundlesDefaultStand
 constexpr const char* kDamagedBundle = "TALOV7_TEST_DAMAGED_BUNDLE";
 
 /// The bundle beside the program is read-only; the program finds its bundle beside itself, so a copy of both
-/// runs this test with a damaged default.
-bool passesWithADamagedBundle(const std::string& test) {
+/// runs this test with a damaged default. What the copy prints.
+std::string runWithADamagedBundle(const std::string& test) {
   const Path root = scratchDirectory();
   const Path bundle = root / "share/talov7/TQBundle.bundle";
   std::filesystem::create_directories(root / "bin");
@@ -241,17 +241,18 @@ bool passesWithADamagedBundle(const std::string& test) {
   for (const char* gain : {"high", "low"}) {
     const Path table = bundle / "bin" / gain / "nuc_t.bin";
     files::remove(table);
-    if (!files::replace(table, std::vector<std::uint8_t>(16384))) return false;
+    if (!files::replace(table, std::vector<std::uint8_t>(16384))) return "cannot damage " + table.string();
   }
-  const std::optional<std::string> output =
-      outputOf(std::string(kDamagedBundle) + "=1 '" + (root / "bin/client_tests").string() +
-               "' --gtest_filter='CalibrationData." + test + "' 2>&1");
-  return output && output->find("[  PASSED  ] 1 test") != std::string::npos;
+  // Whatever the copy's outcome, so that its failures show.
+  return outputOf(std::string(kDamagedBundle) + "=1 '" + (root / "bin/client_tests").string() +
+                  "' --gtest_filter='CalibrationData." + test + "' 2>&1; true")
+      .value_or("");
 }
 
 TEST_F(CalibrationData, ATableWithoutAUsableCopyEndsTheStartAndTheGainSwitchWithoutStreaming) {
   if (!std::getenv(kDamagedBundle)) {
-    EXPECT_TRUE(passesWithADamagedBundle(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    EXPECT_THAT(runWithADamagedBundle(testing::UnitTest::GetInstance()->current_test_info()->name()),
+                testing::HasSubstr("[  PASSED  ] 1 test."));
     return;
   }
   const auto expectRefusal = [&](const Outcome& outcome, const char* step) {
