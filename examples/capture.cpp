@@ -159,6 +159,16 @@ void showProgress(bool readFromFlash, float fraction) {
   std::fflush(stdout);
 }
 
+/// The SDK checks every stored calibration table at a start. It reads a damaged one again from the camera,
+/// sets aside a damaged calibration of the user's, and says so here, on one of its own threads.
+struct TableWatch : TQISPImageHandleInterface {
+  void didRejectCalibrationTable(const std::string& fileName, const Path& /*path*/,
+                                 const std::string& problem, const std::string& remedy) override {
+    std::printf("table    %s %s: %s\n", fileName.c_str(), problem.c_str(), remedy.c_str());
+    std::fflush(stdout);
+  }
+};
+
 void capture(const Path& out) {
   // Say where the SDK may store things, and plug a camera in.
   const Path root = out / "sandbox";
@@ -170,6 +180,8 @@ void capture(const Path& out) {
   TQClient& client = TQClient::client();
   client.setIrRotationType(TQIRRotationType::landscape);
   client.setCurrentPseudoMode(TQPseudoMode::iron);
+  const auto tableWatch = std::make_shared<TableWatch>();
+  client.addParamObserver(tableWatch);
 
   // The first start copies the camera's calibration into the sandbox.
   await("starting the stream", [&](auto done) { client.startStream(done, showProgress); });

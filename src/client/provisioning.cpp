@@ -86,27 +86,35 @@ class Provider {
       return file;
     }
     const std::optional<std::string> cached = isp::isAbsent(file) ? std::nullopt : check.problem;
-    const std::optional<std::string> flashProblem = fetch(file, layout);
-    if (!flashProblem) {
-      if (cached) tell_(layout.cacheFile, file, *cached, "read again from the camera's flash");
-      return file;
+    std::string flashProblem;
+    if (const std::optional<Data> table = fetch(layout, flashProblem)) {
+      // A dead-pixel map there may be one that the user measured, so what fails is kept for a look. Whatever
+      // still stands in the way is only a cache.
+      const std::string aside = cached ? isp::setAside(file) + "; " : "";
+      if (isp::clearPlaceOf(file) && isp::saveTable(file, table->bytes())) {
+        if (cached) tell_(layout.cacheFile, file, *cached, aside + "read again from the camera's flash");
+        return file;
+      }
+      flashProblem = "the camera's table cannot be cached";
     }
-    return fallBack(layout, file, joined(cached, *flashProblem));
+    return fallBack(layout, file, joined(cached, flashProblem));
   }
 
  private:
-  /// Why the flash gave no table for the cache; nothing when it did.
-  std::optional<std::string> fetch(const Path& file, const flash::Layout& layout) {
+  /// The flash's table for the cache, or nothing and why not.
+  std::optional<Data> fetch(const flash::Layout& layout, std::string& problem) {
     hasReadFlash_ = true;
     const std::optional<Data> bytes = readFlash(layout.area(high_), layout.bigEndian, error_);
-    if (!bytes || bytes->size() != layout.length) return "its copy in the camera's flash cannot be read";
-    const Data table = layout.item == Item::offsetCodes ? packOffsetCodes(*bytes) : *bytes;
-    if (const std::optional<std::string> problem = isp::tableProblem(layout.kind, {high_}, table.bytes())) {
-      return "its copy in the camera's flash " + *problem;
+    if (!bytes || bytes->size() != layout.length) {
+      problem = "its copy in the camera's flash cannot be read";
+      return std::nullopt;
     }
-    // Whatever stands in the way is only a cache.
-    if (isp::clearPlaceOf(file) && isp::saveTable(file, table.bytes())) return std::nullopt;
-    return "the camera's table cannot be cached";
+    Data table = layout.item == Item::offsetCodes ? packOffsetCodes(*bytes) : *bytes;
+    if (const std::optional<std::string> why = isp::tableProblem(layout.kind, {high_}, table.bytes())) {
+      problem = "its copy in the camera's flash " + *why;
+      return std::nullopt;
+    }
+    return table;
   }
 
   /// The bundle's default, which belongs to no camera in particular, and must pass the checks of its kind.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -140,8 +141,8 @@ class CalibrationData : public ClientTest {
   }
 
   /// Damages the files of each group together, with each kind of damage in turn, and starts afresh each
-  /// time. The camera's tables come again from its flash, the user's are set aside, the host hears of each
-  /// file once, and the targets read true. The worst errors, a row for each group and a column for each
+  /// time. Each damaged file is set aside, the camera's tables come again from its flash, the host hears of
+  /// each file once, and the targets read true. The worst errors, a row for each group and a column for each
   /// damage.
   std::vector<std::vector<double>> worstErrors(const std::vector<std::vector<std::string>>& groups) {
     std::vector<std::vector<double>> worst;
@@ -151,9 +152,9 @@ class CalibrationData : public ClientTest {
         std::vector<std::string> told;
         for (const std::string& file : group) {
           damage((isUsers(file) ? userFolder : cache) / file, kind);
-          told.push_back(file + ": " +
-                         (isUsers(file) ? "set aside as " + file + ".damaged; the factory table answers"
-                                        : "read again from the camera's flash"));
+          told.push_back(
+              file + ": set aside as " + file + ".damaged; " +
+              (isUsers(file) ? "the factory table answers" : "read again from the camera's flash"));
         }
         const std::optional<double> error = worstErrorAfterStart();
         EXPECT_LT(error.value_or(INFINITY), 0.5) << name << ", " << group.front() << ": " << failure;
@@ -161,9 +162,9 @@ class CalibrationData : public ClientTest {
         WKLog::allLoggersWithLevel();
         EXPECT_EQ(errorLog->lines, static_cast<int>(told.size())) << name;
         for (const std::string& file : group) {
-          if (isUsers(file)) {
-            EXPECT_TRUE(standsAt(userFolder / (file + ".damaged"))) << name << ", " << file;
-          } else {
+          const Path folder = isUsers(file) ? userFolder : cache;
+          EXPECT_TRUE(standsAt(folder / (file + ".damaged"))) << name << ", " << file;
+          if (!isUsers(file)) {
             EXPECT_TRUE(outsideToolAccepts(cache / file)) << name << ", " << file;
           }
         }
@@ -223,6 +224,70 @@ TEST_F(CalibrationData, AFlashTableThatFailsIsNotCachedAndTheBundlesDefaultStand
   EXPECT_EQ(client.nuctPath(), *bundle::path() / "bin/high/nuc_t.bin");
   EXPECT_FALSE(files::exists(cache / "nuc_t.bin"));
   EXPECT_THAT(host->heard.get().rejectedTables, ElementsAre("nuc_t.bin: the bundle's default answers"));
+}
+
+/// Set in a copy of this program that finds a copy of the bundle beside it, one whose NUC-T tables are zeros.
+constexpr const char* kDamagedBundle = "TALOV7_TEST_DAMAGED_BUNDLE";
+
+/// The bundle beside the program is read-only; the program finds its bundle beside itself, so a copy of both
+/// runs this test with a damaged default. What the copy prints.
+std::string runWithADamagedBundle(const std::string& test) {
+  const Path root = scratchDirectory();
+  const Path bundle = root / "share/talov7/TQBundle.bundle";
+  std::filesystem::create_directories(root / "bin");
+  std::filesystem::create_directories(bundle.parent_path());
+  std::filesystem::copy(std::filesystem::read_symlink("/proc/self/exe"), root / "bin/client_tests");
+  std::filesystem::copy(*bundle::path(), bundle, std::filesystem::copy_options::recursive);
+  for (const char* gain : {"high", "low"}) {
+    const Path table = bundle / "bin" / gain / "nuc_t.bin";
+    files::remove(table);
+    if (!files::replace(table, std::vector<std::uint8_t>(16384))) return "cannot damage " + table.string();
+  }
+  // Whatever the copy's outcome, so that its failures show.
+  return outputOf(std::string(kDamagedBundle) + "=1 '" + (root / "bin/client_tests").string() +
+                  "' --gtest_filter='CalibrationData." + test + "' 2>&1; true")
+      .value_or("");
+}
+
+TEST_F(CalibrationData, ATableWithoutAUsableCopyEndsTheStartAndTheGainSwitchWithoutStreaming) {
+  if (!std::getenv(kDamagedBundle)) {
+    EXPECT_THAT(runWithADamagedBundle(testing::UnitTest::GetInstance()->current_test_info()->name()),
+                testing::HasSubstr("[  PASSED  ] 1 test."));
+    return;
+  }
+  const auto expectRefusal = [&](const Outcome& outcome, const char* step) {
+    EXPECT_FALSE(outcome) << step;
+    EXPECT_EQ(outcome.code(), kCalibrationTableUnusable) << step;
+    ASSERT_TRUE(outcome.error) << step;
+    EXPECT_THAT(outcome.error->localizedDescription(), testing::HasSubstr("nuc_t.bin")) << step;
+    EXPECT_THAT(host->heard.get().rejectedTables,
+                ElementsAre("nuc_t.bin: refused: the stream does not start"))
+        << step;
+    WKLog::allLoggersWithLevel();
+    EXPECT_EQ(errorLog->lines, 1) << step;
+    EXPECT_FALSE(client.isStreaming()) << step;
+    const int frames = host->heard.get().frames;
+    MainLoop::runFor(2s);
+    EXPECT_EQ(host->heard.get().frames, frames) << step << ": no frame comes";
+  };
+  const auto forget = [&] {
+    host->heard.with([](Host::Heard& so) { so.rejectedTables.clear(); });
+    WKLog::allLoggersWithLevel();
+    errorLog->lines = 0;
+  };
+
+  // The low gain's table, zeroed in the camera and never cached, while the high gain streams.
+  const std::vector<std::uint8_t> zeros(16384);
+  ASSERT_TRUE(camera->flash().write(0xD3000, zeros));
+  forget();
+  expectRefusal(outcomeOf([&](auto done) { client.cameraSetGainMode(false, done); }), "gain switch");
+  EXPECT_TRUE(client.gainStatus()) << "the gain stays";
+
+  // The high gain's, zeroed in the camera and its cached copy damaged.
+  ASSERT_TRUE(camera->flash().write(0xDA000, zeros));
+  damage(cache / "nuc_t.bin", Damage::zeroFilled);
+  forget();
+  expectRefusal(start(), "start");
 }
 
 }  // namespace

@@ -94,8 +94,13 @@ TEST_P(CalibrationInGain, TwoPointsRepairADriftedCameraAndClearingRestoresTheFac
   EXPECT_TRUE(changedJust(factory, {{high ? 0xD8000U : 0xD1000U, 2402}, {high ? 0xD9000U : 0xD2000U, 2402}}));
   show(sim::Scene({between}));
   EXPECT_NEAR(measure(), between, tolerance);
+  // The new tables that this host keeps pass the checks of its next start.
+  ASSERT_TRUE(stop() && startAndCycle());
+  show(sim::Scene({between}));
+  EXPECT_NEAR(measure(), between, tolerance);
   ASSERT_TRUE(startAsAnotherHost());
   EXPECT_NEAR(measure(), between, tolerance);
+  EXPECT_THAT(host->heard.get().rejectedTables, testing::ElementsAre());
 
   ASSERT_TRUE(clear());
   EXPECT_TRUE(changedJust(factory, {}));
@@ -110,8 +115,11 @@ TEST_P(CalibrationInGain, TheHousingPatternIsMeasuredAnewAndKeptInTheCamera) {
   ASSERT_GT(unevenness(), 2);
   ASSERT_TRUE(housingPattern());
   EXPECT_TRUE(changedJust(factory, {{high ? 0xF7000U : 0xDF000U, 98304}}));
+  ASSERT_TRUE(stop() && startAndCycle());
+  EXPECT_LT(unevenness(), high ? 0.6 : 1.2);
   ASSERT_TRUE(startAsAnotherHost());
   EXPECT_LT(unevenness(), high ? 0.6 : 1.2);
+  EXPECT_THAT(host->heard.get().rejectedTables, testing::ElementsAre());
 }
 
 INSTANTIATE_TEST_SUITE_P(HighAndLow, CalibrationInGain, testing::Values(true, false));

@@ -52,6 +52,18 @@ TEST(CalibrationTables, TheBundlesAndEveryCamerasOwnPass) {
   }
 }
 
+TEST(CalibrationTables, AStoredTableThatCannotBeReadSaysSo) {
+  const Path folder = scratchDirectory();
+  std::filesystem::create_symlink("self.bin", folder / "self.bin");
+  std::filesystem::create_directory(folder / "folder.bin");
+  const isp::TableScope high{true};
+  EXPECT_EQ(isp::checkStoredTable(TableKind::tempParams, high, folder / "self.bin").problem,
+            "cannot be read");
+  EXPECT_EQ(isp::checkStoredTable(TableKind::tempParams, high, folder / "folder.bin").problem,
+            "cannot be read");
+  EXPECT_EQ(isp::checkStoredTable(TableKind::tempParams, high, folder / "none.bin").problem, "is missing");
+}
+
 TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
   const isp::TableScope high{true};
   // 1/16 K: a curve from 400 K down to 250 K, and the same with one step back up.
@@ -81,7 +93,9 @@ TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
       {TableKind::driftGains, bytesOfWords(drift), true},
       {TableKind::driftGains, bytesOfWords(jumping), false},
       {TableKind::driftGains, bytesOfWords(Samples(1201, 0xFFFF)), false},
-      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0)), true},
+      {TableKind::driftOffsets, bytesOfWords(neutralOffsets(0)), true},
+      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0)), false},
+      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0xFFFF)), false},
       {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0x8000)), false},
       {TableKind::deadPixels, dead, true},
       {TableKind::deadPixels, deader, false},

@@ -15,7 +15,7 @@ IspClientTest::IspClientTest() {
   configer.cropColSize = kWidth;
   writeFile(configer.json_path, shippedJson());
   writeFile(configer.kt_path, Samples(1201, 16384));
-  writeFile(configer.bt_path, Samples(1201, 0));
+  writeFile(configer.bt_path, neutralOffsets(0));
   writeFile(configer.nuc_t_path, ramp(8192, 4000));
   writeFile(configer.second_cor_version2_tau_path, Samples(3840, 16384));
 }

@@ -77,7 +77,7 @@ TEST_F(Client, UserTablesWinOverTheFactorysAndBelongToOneCameraAndGain) {
   EXPECT_EQ(client.bDataBinPath(), sandbox::documents() / "isp_cal/camera/high/b_data.bin");
   writeFile(*client.kDataBinPath(), Samples(kPixels, 8192));
   writeFile(*client.bDataBinPath(), Samples(kPixels, 4000));
-  writeFile(*client.btDataBinPath(), Samples(1201, 6));
+  writeFile(*client.btDataBinPath(), neutralOffsets(6));
   setUpIsp();
   const Answer answer = feed(flatFrame(8383)).value();
   EXPECT_EQ(answer.corrected.samples()[kCentre], 4000 / 4 + 4884);

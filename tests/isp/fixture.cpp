@@ -100,4 +100,10 @@ Samples ramp(std::size_t count, int first, int step) {
   return samples;
 }
 
+Samples neutralOffsets(int offset) {
+  Samples offsets(1201, static_cast<std::uint16_t>(offset));
+  offsets.back() = static_cast<std::uint16_t>(offset + 1);
+  return offsets;
+}
+
 }  // namespace talov7::test

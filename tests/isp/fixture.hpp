@@ -72,6 +72,10 @@ class IspTest : public testing::Test {
 /// `count` samples from `first` on, `step` apart.
 Samples ramp(std::size_t count, int first = 0, int step = 1);
 
+/// A drift offset table that adds `offset` at every focal-plane temperature that the tests reach. A camera's
+/// table is never flat, and a flat one is refused, so its last entry differs.
+Samples neutralOffsets(int offset);
+
 /// Sets a parameter from a value, and gets one; a failure fails the test.
 template <typename T, typename Set>
 void setParam(Set set, isp::isp_module_handle_t& handle, std::uint32_t id, T value) {

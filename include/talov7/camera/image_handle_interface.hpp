@@ -41,8 +41,10 @@ class TQISPImageHandleInterface {
 
   /// A stored calibration table failed its checks (unreadable, wrong size, digest or content): its file
   /// name ("nuc_t.bin"), where it lay, what was wrong and what the SDK did instead. Once for each time the
-  /// client meets it, from the client on the thread that met it: the camera queue for the camera's tables,
-  /// the calibration queue for the user's own.
+  /// client meets it, from the client on the thread that met it: the camera queue while a start or gain
+  /// switch provides the camera's tables, the calibration queue while the ISP is set up (the user's own
+  /// tables) and a calibration saves its table, and the caller's thread for `TQISPClient`'s
+  /// `readDataFromCalibration` and `write_ooc_data`.
   virtual void didRejectCalibrationTable(const std::string& /*fileName*/, const Path& /*path*/,
                                          const std::string& /*problem*/, const std::string& /*remedy*/) {}
 };

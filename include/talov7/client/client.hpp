@@ -104,7 +104,8 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
 
   /// Switches the sensor's gain and restarts the stream. Returns at once and completes on the camera queue.
   /// `KWCameraService::switchISPGain` adds the shutter cycles that the new gain needs. Fails like
-  /// `startStream` when a table of the new gain has no usable copy, and then leaves the gain alone.
+  /// `startStream` when a table of the new gain has no usable copy, and then leaves the gain alone and the
+  /// stream stopped.
   void cameraSetGainMode(bool high, Completion completion, Progress progress = nullptr);
 
   /// Whether the gain follows the scene by itself; off at first.
@@ -236,10 +237,11 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   // Calibration files. Starts and gain switches do this by themselves.
 
   /// Finds each file of the gain in this camera's cache, else in its flash, else in the bundle, each checked
-  /// for its size, digest and plausibility; a cached file that fails is read again from the flash. Each
-  /// table that fails, and each default that stands in, is reported through `didRejectCalibrationTable`. It
-  /// blocks, and leaves the stream stopped and the session open. It fails when no session opens, and with
-  /// `kCalibrationTableUnusable` when a table has no usable copy; otherwise it passes on the last error met.
+  /// for its size, digest and plausibility; a cached file that fails is set aside (".damaged" added to its
+  /// name) and read again from the flash. Each table that fails, and each default that stands in, is reported
+  /// through `didRejectCalibrationTable`. It blocks, and leaves the stream stopped and the session open. It
+  /// fails when no session opens, and with `kCalibrationTableUnusable` when a table has no usable copy;
+  /// otherwise it passes on the last error met.
   void getFlashDataFilePath(bool high, const Completion& completion, const Progress& progress);
 
   /// The files found last; empty before.

@@ -64,6 +64,8 @@ Verdict driftOffsets(Bytes table, TableScope /*scope*/) {
   const auto offsets = wordsOf<std::int16_t>(table);
   if (!allWithin(offsets, -kY14Largest, kY14Largest)) return "has offsets beyond the 14-bit scale";
   if (!isSmooth(offsets, kLargestDriftStep)) return "jumps between neighbouring entries";
+  // A camera's offsets drift with its focal plane; one offset everywhere is zeroed or erased storage.
+  if (isConstant(offsets)) return "is the same everywhere";
   return std::nullopt;
 }
 
@@ -208,7 +210,8 @@ TableCheck checkStoredTable(TableKind kind, TableScope scope, const Path& file) 
   // One byte more than the kind's size tells a long file from a whole one.
   check.content = files::read(file, size + 1);
   if (!check.content) {
-    check.problem = files::exists(file) ? "cannot be read" : "is missing";
+    // A link that cannot be followed is there, but cannot be read.
+    check.problem = isAbsent(file) ? "is missing" : "cannot be read";
   } else if (check.content->size() != size) {
     check.problem = tableProblem(kind, scope, check.content->bytes());
   } else if (const std::optional<Data> digest = files::read(digestPathOf(file), kLongestDigestLine)) {
