@@ -240,7 +240,9 @@ bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
   }
   bool finished = true;
   for (const auto& [key, steps] : changes) {
-    const auto& [name, process] = key;
+    // Named, not bound: a lambda below takes them, which Clang 14 does not allow for structured bindings.
+    const std::string& name = key.first;
+    const auto process = key.second;
     // A plan that is not the library's has nothing to take back: it is only forgotten.
     const std::optional<Path> changed = recordedFolder(name);
     if (runsElsewhere(process)) {
