@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -160,13 +161,25 @@ void showProgress(bool readFromFlash, float fraction) {
 }
 
 /// The SDK checks every stored calibration table at a start. It reads a damaged one again from the camera,
-/// sets aside a damaged calibration of the user's, and says so here, on one of its own threads.
-struct TableWatch : TQISPImageHandleInterface {
+/// sets aside a damaged calibration of the user's, and says so here, on one of its own threads: in the middle
+/// of the progress bar, so the lines wait until `show`.
+class TableWatch : public TQISPImageHandleInterface {
+ public:
   void didRejectCalibrationTable(const std::string& fileName, const Path& /*path*/,
                                  const std::string& problem, const std::string& remedy) override {
-    std::printf("table    %s %s: %s\n", fileName.c_str(), problem.c_str(), remedy.c_str());
-    std::fflush(stdout);
+    const std::lock_guard lock(mutex_);
+    lines_.push_back(fileName + " " + problem + ": " + remedy);
   }
+
+  void show() {
+    const std::lock_guard lock(mutex_);
+    for (const std::string& line : lines_) std::printf("table    %s\n", line.c_str());
+    lines_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
 };
 
 void capture(const Path& out) {
@@ -185,10 +198,12 @@ void capture(const Path& out) {
 
   // The first start copies the camera's calibration into the sandbox.
   await("starting the stream", [&](auto done) { client.startStream(done, showProgress); });
+  tableWatch->show();
 
   // Each pixel's offset drifts, so temperatures are valid only after a look at the closed shutter.
   await("the shutter cycle",
         [&](auto done) { client.openShutter([done](bool ok) { done(ok, std::nullopt); }); });
+  tableWatch->show();  // Those that the set-up found, which has run by now.
 
   const Frame frame = nextFrame();
   const std::vector<TQTempMeasureInfo> measurements = measureTargets(frame);
