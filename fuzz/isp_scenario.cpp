@@ -35,15 +35,16 @@ struct Table {
   const char* name;
   Path Configer::*path;
   const char* shipped[2];  ///< Below the bundle's "bin", for low and for high gain.
+  bool perPixel = false;   ///< Sized by the image window.
 };
 
 constexpr Table kTables[] = {
-    {"k", &Configer::k_path, {"low/k.bin", "high/k.bin"}},
+    {"k", &Configer::k_path, {"low/k.bin", "high/k.bin"}, true},
     {"kt", &Configer::kt_path, {"low/kt.bin", "high/kt.bin"}},
     {"bt", &Configer::bt_path, {"low/bt.bin", "high/bt.bin"}},
     {"nuc_t", &Configer::nuc_t_path, {"low/nuc_t.bin", "high/nuc_t.bin"}},
-    {"cover", &Configer::cover_d_path, {"low/cover.bin", "high/cover.bin"}},
-    {"dp", &Configer::dp_table_path, {"low/dp.bin", "high/dp.bin"}},
+    {"cover", &Configer::cover_d_path, {"low/cover.bin", "high/cover.bin"}, true},
+    {"dp", &Configer::dp_table_path, {"low/dp.bin", "high/dp.bin"}, true},
     {"tau", &Configer::tau_path, {"low/tau.bin", "high/tau.bin"}},
     {"tau2", &Configer::second_cor_version2_tau_path, {"low/V7-3.2mm-L-V16.bin", "high/V7-3.2mm-H-V16.bin"}},
     {"tempparam", &Configer::tempparam_path, {"low/tempparam.bin", "high/tempparam.bin"}},
@@ -164,8 +165,11 @@ class Player {
     for (const Table& one : kTables) {
       const bool isLost = std::count(lost_.begin(), lost_.end(), one.name) != 0;
       const auto changed = tables_.find(one.name);
-      configer_.*one.path = isLost || changed != tables_.end() ? folder_ / one.name : shippedFile(one);
-      if (!isLost && changed != tables_.end()) write(configer_.*one.path, changed->second);
+      const bool isOwn = changed != tables_.end() || one.perPixel;
+      configer_.*one.path = isLost || isOwn ? folder_ / one.name : shippedFile(one);
+      if (!isLost && isOwn) {
+        write(configer_.*one.path, changed != tables_.end() ? changed->second : shippedContent(one));
+      }
     }
     if (tables_.contains(kOffsets)) {
       write(ISPCalSandBoxDir(configer_.gainHigh, "").value() / "b_data.bin", tables_[kOffsets]);
@@ -278,10 +282,23 @@ class Player {
     return bundle::path().value() / "bin" / one.shipped[configer_.gainHigh ? 1 : 0];
   }
 
+  /// The set-up refuses a table of a pixel's worth each whose size is not the window's, so the shipped one
+  /// is cut to the window, or repeated to fill it.
+  std::string shippedContent(const Table& one) const {
+    std::string content(files::read(shippedFile(one)).value().text());
+    const std::size_t count = static_cast<std::size_t>(std::max(pixels(), 0));
+    const std::string_view name = one.name;
+    const std::size_t bytes = name == "dp" ? (count + 7) / 8 : 2 * count;
+    if (!one.perPixel || content.empty() || bytes == 0) return content;
+    std::string fitted(bytes, '\0');
+    for (std::size_t i = 0; i < bytes; ++i) fitted[i] = content[i % content.size()];
+    return fitted;
+  }
+
   std::string& table(const std::string& name) {
     const auto [entry, isNew] = tables_.try_emplace(name);
     for (const Table& one : kTables) {
-      if (isNew && name == one.name) entry->second = files::read(shippedFile(one)).value().text();
+      if (isNew && name == one.name) entry->second = shippedContent(one);
     }
     return entry->second;
   }
