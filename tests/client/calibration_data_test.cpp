@@ -143,12 +143,16 @@ class CalibrationData : public ClientTest {
   /// Damages the files of each group together, with each kind of damage in turn, and starts afresh each
   /// time. Each damaged file is set aside, the camera's tables come again from its flash, the host hears of
   /// each file once, and the targets read true. The worst errors, a row for each group and a column for each
-  /// damage.
-  std::vector<std::vector<double>> worstErrors(const std::vector<std::vector<std::string>>& groups) {
+  /// damage. With a `stride` of n, group g takes only the damages d for which g + d is a multiple of n.
+  std::vector<std::vector<double>> worstErrors(const std::vector<std::vector<std::string>>& groups,
+                                               std::size_t stride = 1) {
     std::vector<std::vector<double>> worst;
-    for (const std::vector<std::string>& group : groups) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const std::vector<std::string>& group = groups[g];
       worst.emplace_back();
-      for (const auto& [kind, name] : kDamages) {
+      for (std::size_t d = 0; d < std::size(kDamages); ++d) {
+        if ((g + d) % stride != 0) continue;
+        const auto& [kind, name] = kDamages[d];
         std::vector<std::string> told;
         for (const std::string& file : group) {
           damage((isUsers(file) ? userFolder : cache) / file, kind);
@@ -200,12 +204,20 @@ TEST_F(CalibrationData, EachDamagedTableIsReadAgainOrSetAsideAndTheTargetsReadTr
   worstErrors({all});
 }
 
-// The figures for one damaged file at a time. It takes a hundred starts, so it runs only when asked for.
-TEST_F(CalibrationData, DISABLED_OneDamagedTableAtATime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kDamageStride =
+    std::size(kDamages);  // A start takes seconds: one damage for each file.
+#else
+constexpr std::size_t kDamageStride = 1;
+#endif
+
+// One damaged file at a time, each with every damage, and the worst error of each.
+TEST_F(CalibrationData, OneDamagedTableAtATimeLeavesTheTargetsTrue) {
   std::vector<std::vector<std::string>> groups;
   for (const char* name : kCachedTables) groups.push_back({name});
   for (const char* name : kUserTables) groups.push_back({name});
-  const std::vector<std::vector<double>> worst = worstErrors(groups);
+  const std::vector<std::vector<double>> worst = worstErrors(groups, kDamageStride);
+  if (kDamageStride != 1) return;
   std::printf("%-16s", "worst error (K)");
   for (const auto& [kind, name] : kDamages) std::printf(" %11s", name);
   for (std::size_t i = 0; i < groups.size(); ++i) {

@@ -86,7 +86,7 @@ Blob iccProfile() {
 class OutsideEditor : public testing::Test {
  protected:
   void SetUp() override {
-    if (!outputOf("exiftool -ver")) GTEST_SKIP() << "exiftool is not installed";
+    ASSERT_TRUE(outputOf("exiftool -ver")) << "exiftool is not installed";
     ASSERT_TRUE(files::replace(iccPath_, iccProfile()));
     ASSERT_TRUE(files::replace(path_, plain_.bytes()));
   }
