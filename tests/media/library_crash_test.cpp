@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,7 +126,23 @@ const std::vector<Operation>& operations() {
   }
 }
 
-/// Hands a child its work: the sandbox, the pipe on which it says that it is ready, and what to do.
+constexpr int kSavesOfEach = 3;
+
+/// Waits for the word to start, which another process gets at the same moment, then opens the library on a
+/// sandbox that has no index yet and saves photos from the time given on. Ends with the number that failed.
+[[noreturn]] void createAtOnce(int start, std::istream& words) {
+  double time = 0;
+  words >> time;
+  char byte = 0;
+  if (read(start, &byte, 1) != 1) _exit(EXIT_FAILURE);
+  const KWPhotoLibraryService library;
+  int failed = 0;
+  for (int i = 0; i < kSavesOfEach; ++i) failed += !save(library, photo(time + i));
+  _exit(failed);
+}
+
+/// Hands a child its work: the sandbox, the pipe on which it says that it is ready (or, to create the
+/// index, on which it is told to start), and what to do.
 constexpr const char* kChildRoot = "TALOV7_LIBRARY_CHILD_ROOT";
 constexpr const char* kChildWork = "TALOV7_LIBRARY_CHILD_WORK";
 
@@ -144,6 +159,7 @@ class ChildWork : public testing::Environment {
     int ready = -1;
     std::string kind;
     words >> ready >> kind;
+    if (kind == "create") createAtOnce(ready, words);
     const KWPhotoLibraryService library;
     const char byte = 1;
     if (write(ready, &byte, 1) != 1) _exit(EXIT_FAILURE);
@@ -241,6 +257,38 @@ class LibraryCrash : public testing::Test {
     return found;
   }
 
+  /// Renames every process named in the plans and in hidden files so that its name holds that number.
+  void giveNumbersTo(pid_t process) const {
+    std::istringstream names(query("SELECT DISTINCT process FROM library_change"));
+    for (std::string name; std::getline(names, name);) {
+      const std::string renamed = std::to_string(process) + name.substr(name.find('-'));
+      query("UPDATE library_change SET former = replace(former, '" + name + "', '" + renamed +
+            "'), process = '" + renamed + "' WHERE process = '" + name + "'");
+      std::vector<Path> hidden;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(documents / "image")) {
+        if (entry.path().filename().string().starts_with(std::string(kHidden) + name))
+          hidden.push_back(entry);
+      }
+      for (const Path& file : hidden) {
+        const std::string rest = file.filename().string().substr(kHidden.size() + name.size());
+        std::filesystem::rename(file, file.parent_path() / (std::string(kHidden) + renamed + rest));
+      }
+    }
+  }
+
+  /// Whether the photo of that time, whatever state it is in, can be saved, renamed and deleted.
+  void expectChangeable(double time) const {
+    const std::string row = stateOf(time).row;
+    KWImageModel model = photo(time, row.empty() ? "p.jpg" : row.substr(0, row.find('|')), "again");
+    EXPECT_TRUE(save(library, model));
+    std::optional<bool> renamed;
+    library.renameImageModel(model, "b.jpg", [&](bool done) { renamed = done; });
+    EXPECT_EQ(renamed, true);
+    library.deleteImages({model});
+    EXPECT_EQ(stateOf(time), RecordState());
+    EXPECT_THAT(breaches(), testing::IsEmpty());
+  }
+
   std::string query(const std::string& sql) const {
     std::string output = test::outputOf("sqlite3 " + index.string() + " \"" + sql + "\"").value();
     if (output.ends_with('\n')) output.pop_back();
@@ -255,32 +303,21 @@ class LibraryCrash : public testing::Test {
   }
 
   /// Runs the work (see `ChildWork`) in a child process, once it has opened the library, and answers how it
-  /// ended: its exit status, or -1 when killed. The child is a fresh run of this program: a forked copy of
-  /// this process would lack the threads that it has, and might find their locks held for ever.
+  /// ended: its exit status, or -1 when killed.
   static int inChild(const std::string& work, const std::function<void(pid_t)>& meanwhile = {}) {
     int ready[2];
     if (pipe(ready) != 0) return -2;
-    std::vector<std::string> variables = {
-        std::string(kChildRoot) + "=" + sandbox::root().string(),
-        std::string(kChildWork) + "=" + std::to_string(ready[1]) + " " + work};
-    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
-    std::vector<char*> environment;
-    for (std::string& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=LibraryCrash.*";
-    char* arguments[] = {program.data(), filter.data(), nullptr};
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data());
+    const pid_t child =
+        test::startChild({std::string(kChildRoot) + "=" + sandbox::root().string(),
+                          std::string(kChildWork) + "=" + std::to_string(ready[1]) + " " + work},
+                         "LibraryCrash.*");
     close(ready[1]);
     char byte = 0;
-    const bool started = spawned == 0 && read(ready[0], &byte, 1) == 1;  // Or the child ended first.
+    const bool started = child > 0 && read(ready[0], &byte, 1) == 1;  // Or the child ended first.
     close(ready[0]);
-    if (spawned != 0) return -2;
+    if (child <= 0) return -2;
     if (started && meanwhile) meanwhile(child);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::waitForChild(child);
   }
 
   const Path memory = memorySandbox();
@@ -330,17 +367,49 @@ TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNe
       const int status = inChild(formatRow(
           "stop %zu %d %.17g", static_cast<std::size_t>(&operation - operations().data()), step, time));
       ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
+      // The number of the stopped process may be given to another process at once: here to this one.
+      giveNumbersTo(getpid());
       const KWPhotoLibraryService reopened;
       const RecordState after = operation.after(formatRow("%.1f", time));
       const RecordState now = stateOf(time);
       EXPECT_TRUE(now == before || now == after) << testing::PrintToString(now);
       EXPECT_THAT(breaches(), testing::IsEmpty());
+      expectChangeable(time);
       if (status == 0) {
         EXPECT_EQ(now, after);
         break;
       }
     }
   }
+}
+
+TEST_F(LibraryCrash, ProcessesThatCreateTheIndexAtOnceLoseNoSave) {
+  const Path shared = sandbox::root();
+  for (int pair = 0; pair < 30; ++pair) {
+    SCOPED_TRACE(pair);
+    // On a disk, where writing the index's first copy takes long enough for the other process to begin.
+    sandbox::setRoot(test::scratchDirectory() / ("pair " + std::to_string(pair)));
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (const int first : {1, 1 + kSavesOfEach}) {
+      children.push_back(test::startChild(
+          {std::string(kChildRoot) + "=" + sandbox::root().string(),
+           std::string(kChildWork) + "=" + std::to_string(start[0]) + " create " + std::to_string(first)},
+          "LibraryCrash.*"));
+    }
+    close(start[0]);
+    EXPECT_EQ(write(start[1], "go", 2), 2);
+    close(start[1]);
+    for (const pid_t child : children) EXPECT_EQ(test::waitForChild(child), 0);
+    const Path pairDocuments = sandbox::documents();
+    EXPECT_EQ(test::outputOf("sqlite3 '" + (pairDocuments / "db/photolibrary.sqlite").string() +
+                             "' 'SELECT count(*) FROM photo_data'"),
+              "6\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pairDocuments / "image"), {}),
+              2 * kSavesOfEach);
+  }
+  sandbox::setRoot(shared);
 }
 
 TEST_F(LibraryCrash, KillsAtRandomMomentsLeaveRowsAndFilesTogether) {
