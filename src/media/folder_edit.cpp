@@ -35,12 +35,12 @@ constexpr int kOwnerRandomDigits = 16;
 /// has, and a random part, so that no later process of the same number takes the name for its own. What is
 /// so named belongs to the process while it holds the lock named after it (see `holdOwnLock`).
 const std::string& ownName() {
-  static const std::string name = [] {
+  static const Immortal<std::string> name([] {
     std::random_device random;
     const std::uint64_t part = std::uint64_t{random()} << 32 | random();
     return formatText("%d-%0*llx", getpid(), kOwnerRandomDigits, static_cast<unsigned long long>(part));
-  }();
-  return name;
+  }());
+  return *name;
 }
 
 /// Whether the text has the shape of a process's name, and so names a lock file in the index's folder.
@@ -517,10 +517,11 @@ bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
   }
   std::map<std::string, bool> running;  // Asked once for each process.
   bool finished = true;
-  for (const auto& [key, plan] : plans) {
+  for (const auto& entry : plans) {
     // Named, not bound: a lambda below takes them, which Clang 14 does not allow for structured bindings.
-    const std::string& name = key.first;
-    const std::string& owner = key.second;
+    const std::string& name = entry.first.first;
+    const std::string& owner = entry.first.second;
+    const Plan& plan = entry.second;
     const std::optional<Path> changed = recordedFolder(name);
     // This process's own plans are taken back only in the folder at hand: another of its storages may be
     // between its plan and its row elsewhere.
