@@ -431,32 +431,57 @@ TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
   EXPECT_THAT(contents("video"), testing::IsEmpty());
 }
 
-TEST(LibraryIndex, AnIndexFromBeforeChangesWerePlannedIsUpgradedAndKeepsItsRecords) {
-  // The schema and a record as the first version stored them.
-  const Path documents = sandbox::documents();
-  const Path index = documents / "db/photolibrary.sqlite";
-  ASSERT_TRUE(files::ensureDirectory(documents / "db") && files::ensureDirectory(documents / "image/5"));
-  ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() +
-                             " \"CREATE TABLE photo_data (image_name TEXT, create_time REAL);"
-                             " CREATE UNIQUE INDEX photo_data_by_time ON photo_data (create_time);"
-                             " CREATE TABLE video_data (video_name TEXT, create_time REAL, duration REAL);"
-                             " CREATE UNIQUE INDEX video_data_by_time ON video_data (create_time);"
-                             " CREATE TABLE version (version TEXT); INSERT INTO version VALUES ('1.0');"
-                             " INSERT INTO photo_data VALUES ('p.jpg', 5)\""));
-  for (const char* name : {"p.jpg", "p.png", "thumb_p.jpg"})
-    ASSERT_TRUE(files::replace(documents / "image/5" / name, bytesOf(std::string_view(name))));
+TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
+  // The schema and a record as earlier versions stored them.
+  const std::string records =
+      "CREATE TABLE photo_data (image_name TEXT, create_time REAL);"
+      " CREATE UNIQUE INDEX photo_data_by_time ON photo_data (create_time);"
+      " CREATE TABLE video_data (video_name TEXT, create_time REAL, duration REAL);"
+      " CREATE UNIQUE INDEX video_data_by_time ON video_data (create_time);"
+      " INSERT INTO photo_data VALUES ('p.jpg', 5); CREATE TABLE version (version TEXT);";
+  const struct {
+    const char* what;
+    std::string schema;
+    const char* photo;  // What p.jpg holds; a stopped re-save left the old bytes in `.talov7-1-3.old`.
+  } earlier[] = {
+      {"1.0, before changes were planned", records + " INSERT INTO version VALUES ('1.0')", "p.jpg"},
+      {"1.1, with a re-save's plan under the number of a process that runs for good",
+       records +
+           " INSERT INTO version VALUES ('1.1'); CREATE TABLE library_change (folder TEXT, process INTEGER,"
+           " step INTEGER, kind TEXT, name TEXT, former TEXT);"
+           " INSERT INTO library_change VALUES ('image/5', 1, 0, 'write', 'p.jpg', '.talov7-1-3.old')",
+       "retake"},
+  };
+  int started = 0;
+  for (const auto& [what, schema, photo] : earlier) {
+    SCOPED_TRACE(what);
+    sandbox::setRoot(test::scratchDirectory() / std::to_string(++started));
+    const Path documents = sandbox::documents();
+    const Path index = documents / "db/photolibrary.sqlite";
+    ASSERT_TRUE(files::ensureDirectory(documents / "db") && files::ensureDirectory(documents / "image/5"));
+    ASSERT_TRUE(test::outputOf("sqlite3 '" + index.string() + "' \"" + schema + "\""));
+    for (const char* name : {"p.jpg", "p.png", "thumb_p.jpg"})
+      ASSERT_TRUE(files::replace(documents / "image/5" / name, bytesOf(std::string_view(name))));
+    if (photo != std::string("p.jpg")) {
+      ASSERT_TRUE(files::move(documents / "image/5/p.jpg", documents / "image/5/.talov7-1-3.old") &&
+                  files::replace(documents / "image/5/p.jpg", bytesOf(std::string_view(photo))));
+    }
 
-  const KWPhotoLibraryService library;
-  KWImageModel model{{}, {}, "p.jpg", 5};
-  bool renamed = false;
-  library.renameImageModel(model, "a.jpg", [&](bool done) { renamed = done; });
-  EXPECT_TRUE(renamed);
-  EXPECT_EQ(test::outputOf(
-                "sqlite3 " + index.string() +
-                " 'SELECT * FROM photo_data; SELECT * FROM version; SELECT count(*) FROM library_change'"),
-            "a.jpg|5.0\n1.2\n0\n");
-  EXPECT_EQ(files::read(documents / "image/5/a.png")->text(), "p.png");
-  EXPECT_EQ(files::read(documents / "image/5/thumb_a.jpg")->text(), "thumb_p.jpg");
+    const KWPhotoLibraryService library;
+    KWImageModel model{{}, {}, "p.jpg", 5};
+    bool renamed = false;
+    library.renameImageModel(model, "a.jpg", [&](bool done) { renamed = done; });
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(test::outputOf(
+                  "sqlite3 '" + index.string() +
+                  "' 'SELECT * FROM photo_data; SELECT * FROM version; SELECT count(*) FROM"
+                  " library_change; SELECT name FROM sqlite_master WHERE tbl_name = \"library_change\"'"),
+              "a.jpg|5.0\n1.2\n0\nlibrary_change\nlibrary_change_by_folder\n");
+    EXPECT_EQ(files::read(documents / "image/5/a.jpg")->text(), "p.jpg");
+    EXPECT_FALSE(files::exists(documents / "image/5/.talov7-1-3.old"));
+    EXPECT_EQ(files::read(documents / "image/5/a.png")->text(), "p.png");
+    EXPECT_EQ(files::read(documents / "image/5/thumb_a.jpg")->text(), "thumb_p.jpg");
+  }
 }
 
 }  // namespace
