@@ -300,9 +300,10 @@ class RealFolder {
   }
 
   /// Removes the hidden files that processes no longer running left, then the folder when it is empty. A
-  /// folder that still holds anything else is not the plan's alone, and stays.
+  /// folder that still holds anything else is not the plan's alone, and stays. A leftover that cannot be
+  /// removed keeps the step to be taken back again, not the folder for good.
   bool removeIfEmpty(const char* operation) const {
-    sweepHidden();
+    if (!sweepHidden()) return false;
     if (::unlinkat(library_, name_.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
     const bool others = errno == ENOTEMPTY || errno == EEXIST;
     if (others) KWLogInfoIn(operation, "keep folder %s, which holds files of no change", name_.c_str());
@@ -319,18 +320,22 @@ class RealFolder {
   }
 
  private:
-  void sweepHidden() const {
+  /// True when every hidden file of a process no longer running has gone.
+  bool sweepHidden() const {
     const int copy = ::dup(folder_);
     DIR* entries = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (entries == nullptr) {
       if (copy >= 0) ::close(copy);
-      return;
+      return false;
     }
+    bool swept = true;
     while (const dirent* item = ::readdir(entries)) {
       const std::string name = item->d_name;
-      if (name.starts_with(kHiddenPrefix) && isFile(name) && !belongsElsewhere(name)) removeFile(name);
+      if (name.starts_with(kHiddenPrefix) && isFile(name) && !belongsElsewhere(name))
+        swept = removeFile(name) && swept;
     }
     ::closedir(entries);
+    return swept;
   }
 
   std::string name_;

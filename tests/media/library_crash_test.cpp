@@ -160,7 +160,15 @@ class ChildWork : public testing::Environment {
     std::string kind;
     words >> ready >> kind;
     if (kind == "create") createAtOnce(ready, words);
+    // To open the library, and so take back what a stopped process left, stopping at a step of that.
+    std::optional<FileFault> openStop;
+    if (kind == "open") {
+      int step = 0;
+      words >> step;
+      openStop.emplace(step, kWithRemovals, FileFault::Effect::stop);
+    }
     const KWPhotoLibraryService library;
+    openStop.reset();
     const char byte = 1;
     if (write(ready, &byte, 1) != 1) _exit(EXIT_FAILURE);
     close(ready);
@@ -320,6 +328,12 @@ class LibraryCrash : public testing::Test {
     return test::waitForChild(child);
   }
 
+  /// Runs the operation on the photo of that time in a child that stops at the step (see `inChild`).
+  static int stoppedAt(const Operation& operation, int step, double time) {
+    return inChild(formatRow("stop %zu %d %.17g", static_cast<std::size_t>(&operation - operations().data()),
+                             step, time));
+  }
+
   const Path memory = memorySandbox();
   const Path documents = sandbox::documents();
   const Path index = documents / "db/photolibrary.sqlite";
@@ -364,8 +378,7 @@ TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNe
       time += 1;
       operation.setUp(library, time);
       const RecordState before = stateOf(time);
-      const int status = inChild(formatRow(
-          "stop %zu %d %.17g", static_cast<std::size_t>(&operation - operations().data()), step, time));
+      const int status = stoppedAt(operation, step, time);
       ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
       // The number of the stopped process may be given to another process at once: here to this one.
       giveNumbersTo(getpid());
@@ -378,6 +391,46 @@ TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNe
       if (status == 0) {
         EXPECT_EQ(now, after);
         break;
+      }
+    }
+  }
+}
+
+TEST_F(LibraryCrash, ATakeBackThatFailsOrStopsAtAnyStepIsFinishedByTheNextOpen) {
+  double time = 3000;
+  // A stopped operation leaves its plan at each step in turn; the open that takes it back then fails, or
+  // stops, at each of its own steps in turn.
+  for (const Operation& operation : operations()) {
+    bool operationDone = false;
+    for (int step = 1; !operationDone; ++step) {
+      for (const FileFault::Effect effect : {FileFault::Effect::fail, FileFault::Effect::stop}) {
+        const bool stops = effect == FileFault::Effect::stop;
+        for (int takeBackStep = 1;; ++takeBackStep) {
+          SCOPED_TRACE(testing::Message() << operation.name << ", step " << step << ", take-back "
+                                          << (stops ? "stops" : "fails") << " at step " << takeBackStep);
+          time += 1;
+          operation.setUp(library, time);
+          const RecordState before = stateOf(time);
+          const int status = stoppedAt(operation, step, time);
+          ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
+          operationDone = status == 0;
+          bool struck = false;
+          if (stops) {
+            const int opened = inChild(formatRow("open %d", takeBackStep));
+            ASSERT_TRUE(opened == 0 || opened == FileFault::kStopped) << opened;
+            struck = opened == FileFault::kStopped;
+          } else {
+            const FileFault fault(takeBackStep, kWithRemovals);
+            const KWPhotoLibraryService failing;
+            struck = fault.struck();
+          }
+          const KWPhotoLibraryService reopened;
+          const RecordState now = stateOf(time);
+          EXPECT_TRUE(now == before || now == operation.after(formatRow("%.1f", time)))
+              << testing::PrintToString(now);
+          EXPECT_THAT(breaches(), testing::IsEmpty());
+          if (!struck) break;
+        }
       }
     }
   }
