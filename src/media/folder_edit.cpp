@@ -109,15 +109,27 @@ bool isBackupOf(const std::string& name, const std::string& owner) {
              std::string_view::npos;
 }
 
-/// Whether another process that is still running left the hidden file, by the name or the number in its
-/// name. Its changes and hidden files are its own business.
-bool belongsElsewhere(const std::string& hidden) {
+/// The process in a hidden file's name: its name, or its number alone, as a file being written has.
+std::string ownerInHidden(const std::string& hidden) {
   const std::string_view rest = std::string_view(hidden).substr(kHiddenPrefix.size());
   const std::size_t dash = rest.find('-');
   const std::size_t end = dash == std::string_view::npos ? dash : rest.find_first_of("-.", dash + 1);
-  const std::string owner(rest.substr(0, end));
+  return std::string(rest.substr(0, end));
+}
+
+/// Whether another process that is still running left the hidden file, by the name or the number in its
+/// name. Its changes and hidden files are its own business.
+bool belongsElsewhere(const std::string& hidden) {
+  const std::string owner = ownerInHidden(hidden);
   if (isOwnerName(owner)) return owner != ownName() && isRunning(owner);
   return runsElsewhere(numberOf(owner));
+}
+
+/// Whether the hidden file is left over: its process has ended, or it is a file being written, which only
+/// a number names, in a folder where no running process has a plan (`planned`), so that its number may now
+/// be another process's.
+bool isLeftOver(const std::string& hidden, bool planned) {
+  return !belongsElsewhere(hidden) || (!planned && !isOwnerName(ownerInHidden(hidden)));
 }
 
 /// Takes, once for each index folder, the lock that marks this process's plans there as those of a running
@@ -181,6 +193,18 @@ std::string textOf(const Value& value) {
 std::string ownerOf(const Value& process) {
   if (const auto number = process.integer()) return std::to_string(*number);
   return textOf(process);
+}
+
+/// Whether a running process other than `owner` has a plan in the folder; true when that cannot be read.
+bool othersPlanIn(Database& database, const Path& folder, const std::string& owner) {
+  const auto rows =
+      database.executeQuery("SELECT DISTINCT process FROM " + Database::quoted(kTable) + " WHERE folder = ?",
+                            {recordedName(folder)});
+  if (!rows) return true;
+  return std::any_of(rows->begin(), rows->end(), [&](const Dictionary& row) {
+    const std::string process = ownerOf(Value(row)["process"]);
+    return process != owner && isRunning(process);
+  });
 }
 
 bool forgetChange(Database& database, const std::string& folder, const std::string& owner) {
@@ -302,8 +326,9 @@ class RealFolder {
   /// Removes the hidden files that processes no longer running left, then the folder when it is empty. A
   /// folder that still holds anything else is not the plan's alone, and stays. A leftover that cannot be
   /// removed keeps the step to be taken back again, not the folder for good.
-  bool removeIfEmpty(const char* operation) const {
-    if (!sweepHidden()) return false;
+  /// With `shared`, another running process has a plan in the folder, and may be writing a file there.
+  bool removeIfEmpty(const char* operation, bool shared) const {
+    if (!sweepHidden(shared)) return false;
     if (::unlinkat(library_, name_.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
     const bool others = errno == ENOTEMPTY || errno == EEXIST;
     if (others) KWLogInfoIn(operation, "keep folder %s, which holds files of no change", name_.c_str());
@@ -320,8 +345,8 @@ class RealFolder {
   }
 
  private:
-  /// True when every hidden file of a process no longer running has gone.
-  bool sweepHidden() const {
+  /// True when every hidden file that is left over has gone.
+  bool sweepHidden(bool shared) const {
     const int copy = ::dup(folder_);
     DIR* entries = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (entries == nullptr) {
@@ -331,8 +356,8 @@ class RealFolder {
     bool swept = true;
     while (const dirent* item = ::readdir(entries)) {
       const std::string name = item->d_name;
-      if (name.starts_with(kHiddenPrefix) && isFile(name) && !belongsElsewhere(name))
-        swept = removeFile(name) && swept;
+      if (!name.starts_with(kHiddenPrefix) || !isFile(name)) continue;
+      if (isLeftOver(name, shared)) swept = removeFile(name) && swept;
     }
     ::closedir(entries);
     return swept;
@@ -456,7 +481,9 @@ bool FolderEdit::takeBack(const char* operation, Database& database, const Path&
     const std::string& former = step->former;
     switch (step->kind) {
       case Kind::folder:
-        undone = (committed->folder ? unsound(*step) : real.removeIfEmpty(operation)) && undone;
+        undone = (committed->folder ? unsound(*step)
+                                    : real.removeIfEmpty(operation, othersPlanIn(database, folder, owner))) &&
+                 undone;
         break;
       case Kind::write:
         if (former.empty()) {
@@ -568,11 +595,11 @@ void FolderEdit::discard(const char* operation, Database& database, const Path& 
       [&](Database& db, bool& rollback) { rollback = !forgetChange(db, recordedName(folder), ownName()); });
 }
 
-void FolderEdit::sweep(const Path& folder) {
+void FolderEdit::sweep(const Path& folder, bool planless) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    if (isLeftBehind(entry->path()) && !belongsElsewhere(entry->path().filename()))
+    if (isLeftBehind(entry->path()) && isLeftOver(entry->path().filename(), !planless))
       files::remove(entry->path());
   }
 }

@@ -265,21 +265,24 @@ class LibraryCrash : public testing::Test {
     return found;
   }
 
-  /// Renames every process named in the plans and in hidden files so that its name holds that number.
+  /// Renames every process named in the plans and in hidden files so that its name holds that number, also
+  /// where the hidden file has the number alone (a file being written).
   void giveNumbersTo(pid_t process) const {
     std::istringstream names(query("SELECT DISTINCT process FROM library_change"));
     for (std::string name; std::getline(names, name);) {
+      const std::string number = name.substr(0, name.find('-'));
       const std::string renamed = std::to_string(process) + name.substr(name.find('-'));
       query("UPDATE library_change SET former = replace(former, '" + name + "', '" + renamed +
             "'), process = '" + renamed + "' WHERE process = '" + name + "'");
       std::vector<Path> hidden;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(documents / "image")) {
-        if (entry.path().filename().string().starts_with(std::string(kHidden) + name))
+        if (entry.path().filename().string().starts_with(std::string(kHidden) + number + "-"))
           hidden.push_back(entry);
       }
       for (const Path& file : hidden) {
-        const std::string rest = file.filename().string().substr(kHidden.size() + name.size());
-        std::filesystem::rename(file, file.parent_path() / (std::string(kHidden) + renamed + rest));
+        const std::string rest = file.filename().string().substr(kHidden.size() + number.size());
+        std::filesystem::rename(file,
+                                file.parent_path() / (std::string(kHidden) + std::to_string(process) + rest));
       }
     }
   }
@@ -380,8 +383,9 @@ TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNe
       const RecordState before = stateOf(time);
       const int status = stoppedAt(operation, step, time);
       ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
-      // The number of the stopped process may be given to another process at once: here to this one.
-      giveNumbersTo(getpid());
+      // The number of the stopped process may be given to another process at once: here to one that runs
+      // beside this one and has nothing to do with the library.
+      giveNumbersTo(getppid());
       const KWPhotoLibraryService reopened;
       const RecordState after = operation.after(formatRow("%.1f", time));
       const RecordState now = stateOf(time);
