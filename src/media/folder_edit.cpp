@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,11 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 
 #include "media/record_files.hpp"
-#include "platform/guarded.hpp"
 #include "platform/immortal.hpp"
 #include "platform/text.hpp"
 #include "talov7/log/registry.hpp"
@@ -33,14 +35,66 @@ constexpr int kOwnerRandomDigits = 16;
 
 /// This process's name in the plans and in its hidden files: its number, which no other running process
 /// has, and a random part, so that no later process of the same number takes the name for its own. What is
-/// so named belongs to the process while it holds the lock named after it (see `holdOwnLock`).
-const std::string& ownName() {
-  static const Immortal<std::string> name([] {
-    std::random_device random;
-    const std::uint64_t part = std::uint64_t{random()} << 32 | random();
-    return formatText("%d-%0*llx", getpid(), kOwnerRandomDigits, static_cast<unsigned long long>(part));
-  }());
-  return *name;
+/// so named belongs to the process while it holds the lock named after it (see `holdOwnLock`), one lock
+/// file for each index folder.
+///
+/// A child that a fork makes is another process, yet it shares the locks of its parent. It gets a name of
+/// its own and closes its copies of those locks, which would otherwise keep its parent's plans those of a
+/// running process for as long as the child runs; closing a copy lets go of nothing that the parent holds.
+class Identity {
+ public:
+  Identity() {
+    pthread_atfork(&Identity::beforeFork, &Identity::afterForkInParent, &Identity::afterForkInChild);
+  }
+
+  static Identity& current() {
+    static Immortal<Identity> identity;
+    return *identity;
+  }
+
+  std::string name() {
+    std::lock_guard lock(mutex_);
+    return nameLocked();
+  }
+
+  /// Takes the lock for the folder of lock files once: `take` gets the name and answers the descriptor
+  /// that holds the lock, or -1. It must not ask for the name again.
+  bool holdLockIn(const Path& folder, const std::function<int(const std::string& name)>& take) {
+    std::lock_guard lock(mutex_);
+    if (held_.count(folder) != 0) return true;
+    const int file = take(nameLocked());
+    if (file < 0) return false;
+    held_[folder] = file;  // The descriptor stays open, and the lock held, for as long as the process runs.
+    return true;
+  }
+
+ private:
+  const std::string& nameLocked() {
+    if (name_.empty()) {
+      std::random_device random;
+      const std::uint64_t part = std::uint64_t{random()} << 32 | random();
+      name_ = formatText("%d-%0*llx", getpid(), kOwnerRandomDigits, static_cast<unsigned long long>(part));
+    }
+    return name_;
+  }
+
+  static void beforeFork() { current().mutex_.lock(); }
+  static void afterForkInParent() { current().mutex_.unlock(); }
+  static void afterForkInChild() {
+    Identity& self = current();
+    for (const auto& entry : self.held_) ::close(entry.second);
+    self.held_.clear();
+    self.name_.clear();
+    self.mutex_.unlock();
+  }
+
+  std::mutex mutex_;
+  std::string name_;
+  std::map<Path, int> held_;
+};
+
+std::string ownName() {
+  return Identity::current().name();
 }
 
 /// Whether the text has the shape of a process's name, and so names a lock file in the index's folder.
@@ -136,22 +190,19 @@ bool isLeftOver(const std::string& hidden, bool planned) {
 /// process, and holds it until the process ends. The lock is taken before the file gets its name, so that
 /// nobody finds it unheld meanwhile; the process's number in the fresh file's name keeps sweeps off it.
 bool holdOwnLock() {
-  static Immortal<Guarded<std::set<Path>>> held;
-  const Path lock = lockOf(ownName());
-  return held->with([&](std::set<Path>& folders) {
-    if (folders.count(lock.parent_path()) != 0) return true;
+  return Identity::current().holdLockIn(lockFolder(), [](const std::string& name) {
+    const Path lock = lockOf(name);
     files::ensureDirectory(lock.parent_path());
     Path fresh = lock;
     fresh += ".new";
     const int file = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) return false;
+    if (file < 0) return -1;
     if (flock(file, LOCK_EX | LOCK_NB) != 0 || !files::move(fresh, lock)) {
       ::close(file);
       files::remove(fresh);
-      return false;
+      return -1;
     }
-    folders.insert(lock.parent_path());  // The descriptor stays open, and the lock held, for good.
-    return true;
+    return file;
   });
 }
 

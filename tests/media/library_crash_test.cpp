@@ -179,6 +179,18 @@ class ChildWork : public testing::Environment {
       words >> operation >> step >> time;
       const FileFault stop(step, kWithRemovals, FileFault::Effect::stop);
       operations().at(operation).run(library, time);
+    } else if (kind == "fork") {
+      // Saves a photo, and so holds its lock, then forks a child that lives on after this process ends.
+      double time = 0;
+      words >> time;
+      if (!save(library, photo(time))) _exit(EXIT_FAILURE);
+      const pid_t forked = fork();
+      if (forked == 0) {
+        for (const int standard : {0, 1, 2}) close(standard);  // Nobody waits for its output.
+        for (;;) pause();
+      }
+      if (forked < 0 || !files::replace(sandbox::root() / "forked", bytesOf(std::to_string(forked))))
+        _exit(EXIT_FAILURE);
     } else if (kind == "change") {
       unsigned seed = 0;
       words >> seed;
@@ -438,6 +450,23 @@ TEST_F(LibraryCrash, ATakeBackThatFailsOrStopsAtAnyStepIsFinishedByTheNextOpen) 
       }
     }
   }
+}
+
+TEST_F(LibraryCrash, AChildForkedFromAProcessDoesNotKeepItsPlansRunning) {
+  ASSERT_EQ(inChild("fork 5"), 0);
+  const pid_t forked = std::stoi(std::string(files::read(sandbox::root() / "forked").value().text()));
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ending(
+      &forked, [](const pid_t* child) { kill(*child, SIGKILL); });
+  // A write that the ended process planned, under its name, which its lock file bears.
+  const std::vector<std::filesystem::directory_entry> locks(
+      std::filesystem::directory_iterator(documents / "db/processes"), {});
+  ASSERT_EQ(locks.size(), 1U);
+  query("INSERT INTO library_change VALUES ('image/5', '" + locks[0].path().filename().string() +
+        "', 0, 'write', 'x.jpg', '')");
+  ASSERT_TRUE(files::replace(documents / "image/5/x.jpg", bytesOf(std::string_view("x"))));
+  const KWPhotoLibraryService reopened;
+  EXPECT_EQ(stateOf(5), photoState("p.jpg|5.0", "p.jpg", "photo"));
+  EXPECT_THAT(breaches(), testing::IsEmpty());
 }
 
 TEST_F(LibraryCrash, ProcessesThatCreateTheIndexAtOnceLoseNoSave) {
