@@ -1,11 +1,11 @@
 #include "talov7/platform/user_defaults.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 #include "platform/immortal.hpp"
 #include "talov7/platform/sandbox.hpp"
@@ -18,19 +18,25 @@ constexpr const char* kFileName = "defaults.json";
 /// keys.
 constexpr const char* kLockName = "defaults.json.lock";
 
-Dictionary readValues() {
-  const Data json = files::read(sandbox::preferences() / kFileName).value_or(Data());
-  const Value stored = Value::fromJson(json.text()).value_or(Value());
-  return stored.dictionary() != nullptr ? *stored.dictionary() : Dictionary();
+/// The values in the file; nothing when it cannot be read, or holds no dictionary.
+std::optional<Dictionary> readValues() {
+  const std::optional<Data> json = files::read(sandbox::preferences() / kFileName);
+  const std::optional<Value> stored = json ? Value::fromJson(json->text()) : std::nullopt;
+  if (!stored || stored->dictionary() == nullptr) return std::nullopt;
+  return *stored->dictionary();
 }
 
 /// The file lock of the defaults, released when it goes. Without a lock file the writing goes on: it
-/// then merely risks what it risked before other processes were thought of.
+/// then merely risks what it risked before other processes were thought of. A record lock belongs to the
+/// process, and a child that a fork makes does not share it, so that no child can keep it after it goes.
 class FileLock {
  public:
   explicit FileLock(const Path& path)
-      : descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    while (descriptor_ >= 0 && flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+      : descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (descriptor_ >= 0 && fcntl(descriptor_, F_SETLKW, &whole) != 0 && errno == EINTR) {
     }
   }
   FileLock(const FileLock&) = delete;
@@ -57,9 +63,10 @@ class Store {
     // written keys since the file was read: they are read again under the file lock and kept.
     std::lock_guard writing(fileMutex_);
     const FileLock fileLock(sandbox::preferences() / kLockName);
-    Dictionary merged = readValues();
+    std::optional<Dictionary> stored = readValues();
     std::unique_lock lock(valuesMutex_);
-    values();
+    // A file that cannot be read now, or is not there, must not cost the keys this process knows.
+    Dictionary merged = stored ? std::move(*stored) : values();
     if (value.isNull()) {
       merged.erase(key);
     } else {
@@ -74,7 +81,7 @@ class Store {
   Dictionary& values() {
     Path root = sandbox::root();
     if (root.native() != loadedFrom_.native()) {
-      values_ = readValues();
+      values_ = readValues().value_or(Dictionary());
       loadedFrom_ = std::move(root);
     }
     return values_;

@@ -147,6 +147,17 @@ TEST(UserDefaults, TwoProcessesKeepEachOthersKeys) {
   }
 }
 
+TEST(UserDefaults, AFileThatCannotBeReadCostsNoKeyThatTheProcessKnows) {
+  ASSERT_TRUE(user_defaults::set("a", 1) && user_defaults::set("b", 2));
+  const Path file = sandbox::preferences() / "defaults.json";
+  // Something that is there but cannot be read as a file.
+  ASSERT_TRUE(files::remove(file));
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  ASSERT_TRUE(user_defaults::set("c", 3));
+  const Value stored = Value::fromJson(files::read(file).value_or(Data()).text()).value_or(Value());
+  EXPECT_EQ(stored, Value(Dictionary{{"a", 1}, {"b", 2}, {"c", 3}}));
+}
+
 TEST(Value, RefusesIntegersThatDoNotExist) {
   EXPECT_EQ(Value(-2.9).integer(), -2);
   for (const Value& value : {Value(NAN), Value(1e19), Value("3"), Value()})
