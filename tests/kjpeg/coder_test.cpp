@@ -134,6 +134,14 @@ TEST(Coder, FindsAndReplacesTheRecordWhereverEditorsLeaveIt) {
   EXPECT_EQ(unpack(joined({kHead, minor, kRest}), read), kWrongInput);
   ASSERT_EQ(unpack(joined({kHead, minor, comment, otherRecord, kRest}), read), kSuccess);
   EXPECT_TRUE(contentOf(*read.allData()) == contentOf(*other->allData()));
+  // Neither a record of another major version, nor an APP2 of the header's size with a version of ours
+  // that no APP3 follows, is one: both stay, and the new record goes behind the head.
+  Blob major = record;
+  major[kSegmentHeadSize] = 1;
+  const Blob lookalike = joined({{0xFF, 0xE2, 0, 82, 0, 2}, noise(78, 3)});
+  for (const Blob& foreign : {major, joined({lookalike, comment}), joined({lookalike, kRest})}) {
+    EXPECT_TRUE(packed(*photo, joined({kHead, foreign, kRest})) == joined({kHead, record, foreign, kRest}));
+  }
 
   // Behind the start of the scan, the bytes are the picture's.
   const Blob inScan = joined({kHead, scan, record, kRest});
