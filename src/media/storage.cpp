@@ -38,9 +38,10 @@ bool provideFromTemplate(const Path& path, const Path& model) {
   if (!bytes || !files::replace(copy, bytes->bytes())) return false;
   bool provided = ::link(copy.c_str(), path.c_str()) == 0 || errno == EEXIST;
   if (!provided && errno != ENOENT) {
-    // Memory cards have no links.
-    provided =
-        renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 || errno == EEXIST;
+    // Memory cards have no links, and some file systems no renaming that refuses to replace; there, only
+    // a short moment is left in which another process could provide a file first.
+    provided = renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ||
+               errno == EEXIST || (errno == EINVAL && (files::exists(path) || files::move(copy, path)));
   }
   files::remove(copy);
   return provided;
