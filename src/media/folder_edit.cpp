@@ -18,6 +18,7 @@
 #include <random>
 
 #include "media/record_files.hpp"
+#include "platform/guarded.hpp"
 #include "platform/immortal.hpp"
 #include "platform/text.hpp"
 #include "talov7/log/registry.hpp"
@@ -95,6 +96,19 @@ class Identity {
 
 std::string ownName() {
   return Identity::current().name();
+}
+
+/// The folders in which a change of this process is recorded and neither committed nor taken back yet, by
+/// how many. Two storages of one process may share an index, and so the process's name: neither takes back
+/// the other's plan in the moment between its plan and its row.
+Guarded<std::multiset<Path>>& changesUnderWay() {
+  static Immortal<Guarded<std::multiset<Path>>> folders;
+  return *folders;
+}
+
+bool isUnderWay(const Path& folder) {
+  return changesUnderWay().with(
+      [&](const std::multiset<Path>& folders) { return folders.count(folder) != 0; });
 }
 
 /// Whether the text has the shape of a process's name, and so names a lock file in the index's folder.
@@ -426,6 +440,11 @@ class RealFolder {
 FolderEdit::FolderEdit(Path folder, const char* operation)
     : folder_(std::move(folder)), operation_(operation) {}
 
+FolderEdit::~FolderEdit() {
+  if (!underWay_) return;
+  changesUnderWay().with([&](std::multiset<Path>& folders) { folders.erase(folders.find(folder_)); });
+}
+
 void FolderEdit::write(const std::string& name, const Data& bytes, const char* what) {
   if (steps_.empty() && !files::exists(folder_)) steps_.push_back({Kind::folder});
   const bool replaces = files::exists(folder_ / name);
@@ -454,8 +473,12 @@ bool FolderEdit::rename(std::vector<Renaming> renamings) {
   return true;
 }
 
-bool FolderEdit::record(Database& database) const {
+bool FolderEdit::record(Database& database) {
   if (steps_.empty()) return true;
+  if (!underWay_) {
+    changesUnderWay().with([&](std::multiset<Path>& folders) { folders.insert(folder_); });
+    underWay_ = true;
+  }
   return database.inTransaction([&](Database& db, bool& rollback) {
     for (std::size_t i = 0; i < steps_.size() && !rollback; ++i) {
       const Step& step = steps_[i];
@@ -606,11 +629,11 @@ bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
     const std::string& owner = entry.first.second;
     const Plan& plan = entry.second;
     const std::optional<Path> changed = recordedFolder(name);
-    // This process's own plans are taken back only in the folder at hand: another of its storages may be
-    // between its plan and its row elsewhere.
+    // This process's own plans are taken back only in the folder at hand, and only when no change of its
+    // own is under way there: another of its storages may be between its plan and its row.
     const auto known = running.find(owner);
     const bool runs = known != running.end() ? known->second : (running[owner] = isRunning(owner));
-    if (runs && (owner != ownName() || !folder)) {
+    if (runs && (owner != ownName() || !folder || (changed && isUnderWay(*changed)))) {
       if (folder) finished = false;
       continue;
     }

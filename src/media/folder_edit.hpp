@@ -36,6 +36,9 @@ class FolderEdit {
 
   /// `operation` is the public operation whose change this is, which the log lines name.
   FolderEdit(Path folder, const char* operation);
+  FolderEdit(const FolderEdit&) = delete;
+  FolderEdit& operator=(const FolderEdit&) = delete;
+  ~FolderEdit();
 
   const char* operation() const { return operation_; }
 
@@ -46,7 +49,8 @@ class FolderEdit {
   [[nodiscard]] bool rename(std::vector<Renaming> renamings);
 
   /// Records the plan, committed on its own unless inside a transaction; true at once for an empty plan.
-  [[nodiscard]] bool record(Database& database) const;
+  /// From then on, and for as long as this object lives, no other change of this process takes it back.
+  [[nodiscard]] bool record(Database& database);
 
   /// Takes the steps; false at the first that fails.
   [[nodiscard]] bool apply() const;
@@ -108,6 +112,7 @@ class FolderEdit {
   Path folder_;
   const char* operation_;
   std::vector<Step> steps_;
+  bool underWay_ = false;
 };
 
 }  // namespace talov7

@@ -9,6 +9,7 @@
 
 #include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
+#include "media/folder_edit.hpp"
 #include "media/picture.hpp"
 #include "platform/guarded.hpp"
 #include "talov7/log/registry.hpp"
@@ -372,6 +373,26 @@ TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
   library.deleteImages({model});
   EXPECT_EQ(rows(), "ok\n");
   EXPECT_THAT(contents("image"), testing::IsEmpty());
+}
+
+TEST_F(Library, AChangeUnderWayInAnotherStorageOfThisProcessIsLeftToIt) {
+  KWImageModel model = photo("p.jpg", 1);
+  ASSERT_TRUE(save(model));
+  const auto saved = state();
+  // The other storage has planned a re-save, and not yet taken its steps.
+  Database database(index);
+  FolderEdit edit(documents / "image/1", "re-save");
+  edit.write("p.jpg", bytes("retake"), "image");
+  ASSERT_TRUE(edit.record(database));
+  EXPECT_FALSE(save(photo("p.jpg", 1, "again")) || rename(model, "a.jpg"));
+  library.deleteImages({model});
+  EXPECT_EQ(state(), saved);
+
+  ASSERT_TRUE(edit.apply() &&
+              database.inTransaction([&](Database& db, bool& rollback) { rollback = !edit.forget(db); }));
+  edit.keep();
+  EXPECT_EQ(contents("image").at("1/p.jpg"), "retake");
+  EXPECT_TRUE(save(photo("p.jpg", 1, "again")));
 }
 
 TEST_F(Library, NoPlanCostsACommittedRecordAFileOrReachesOutsideTheLibrary) {
