@@ -193,13 +193,6 @@ bool belongsElsewhere(const std::string& hidden) {
   return runsElsewhere(numberOf(owner));
 }
 
-/// Whether the hidden file is left over: its process has ended, or it is a file being written, which only
-/// a number names, in a folder where no running process has a plan (`planned`), so that its number may now
-/// be another process's.
-bool isLeftOver(const std::string& hidden, bool planned) {
-  return !belongsElsewhere(hidden) || (!planned && !isOwnerName(ownerInHidden(hidden)));
-}
-
 /// Takes, once for each index folder, the lock that marks this process's plans there as those of a running
 /// process, and holds it until the process ends. The lock is taken before the file gets its name, so that
 /// nobody finds it unheld meanwhile; the process's number in the fresh file's name keeps sweeps off it.
@@ -410,7 +403,10 @@ class RealFolder {
   }
 
  private:
-  /// True when every hidden file that is left over has gone.
+  /// True when every hidden file that is left over has gone: those of processes that have ended, and,
+  /// unless `shared`, the files being written. Such a file has only its process's number in its name, and
+  /// in a folder that a plan created, only a process with a plan there writes one; otherwise the number
+  /// may well be another process's now, and the folder would stay without a row for good.
   bool sweepHidden(bool shared) const {
     const int copy = ::dup(folder_);
     DIR* entries = copy >= 0 ? ::fdopendir(copy) : nullptr;
@@ -422,7 +418,8 @@ class RealFolder {
     while (const dirent* item = ::readdir(entries)) {
       const std::string name = item->d_name;
       if (!name.starts_with(kHiddenPrefix) || !isFile(name)) continue;
-      if (isLeftOver(name, shared)) swept = removeFile(name) && swept;
+      if (!belongsElsewhere(name) || (!shared && !isOwnerName(ownerInHidden(name))))
+        swept = removeFile(name) && swept;
     }
     ::closedir(entries);
     return swept;
@@ -669,11 +666,11 @@ void FolderEdit::discard(const char* operation, Database& database, const Path& 
       [&](Database& db, bool& rollback) { rollback = !forgetChange(db, recordedName(folder), ownName()); });
 }
 
-void FolderEdit::sweep(const Path& folder, bool planless) {
+void FolderEdit::sweep(const Path& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    if (isLeftBehind(entry->path()) && isLeftOver(entry->path().filename(), !planless))
+    if (isLeftBehind(entry->path()) && !belongsElsewhere(entry->path().filename()))
       files::remove(entry->path());
   }
 }

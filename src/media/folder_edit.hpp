@@ -82,9 +82,7 @@ class FolderEdit {
   static void discard(const char* operation, Database& database, const Path& folder);
 
   /// Removes the hidden files that steps leave behind in the folder, but not those of a running process.
-  /// With `planless`, no process has a plan in the folder, so a file being written, which only its
-  /// process's number names, is left over whatever process has that number now.
-  static void sweep(const Path& folder, bool planless = false);
+  static void sweep(const Path& folder);
 
   /// Removes the lock files of the processes that have ended.
   static void sweepLocks();

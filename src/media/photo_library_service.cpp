@@ -164,7 +164,7 @@ void sweepLibrary(const std::optional<Path>& library, const std::set<Path>& unfi
        entry.increment(error)) {
     const Path folder = entry->path();
     if (isRealFolder(folder) && !FolderEdit::isLeftBehind(folder) && unfinished.count(folder) == 0)
-      FolderEdit::sweep(folder, true);
+      FolderEdit::sweep(folder);
   }
 }
 

@@ -248,7 +248,12 @@ class LibraryCrash : public testing::Test {
   /// What breaks the promise anywhere in the library: a row without all its files under its name (the
   /// original of the photo's own bytes among them), a folder without a row, hidden files, or a change still
   /// recorded as unfinished.
-  std::vector<std::string> breaches() const {
+  ///
+  /// Files being written whose names begin `staying` may stay in a folder with a row.
+  std::vector<std::string> breaches(const std::string& staying = {}) const {
+    const auto stays = [&](const Path& file) {
+      return !staying.empty() && file.filename().string().starts_with(staying) && file.extension() == ".tmp";
+    };
     std::vector<std::string> found;
     std::set<std::string> rowFolders;
     std::istringstream rows(
@@ -262,14 +267,16 @@ class LibraryCrash : public testing::Test {
         continue;
       }
       rowFolders.insert(time);
-      const RecordState state = filesOf(time);
+      RecordState state = filesOf(time);
+      std::erase_if(state.files, [&](const auto& file) { return stays(file.first); });
       const std::string content = state.files.count(name) != 0 ? state.files.at(name) : "";
       if (content.empty() || state.files != photoState("", name, content).files)
         found.push_back("row without its files: " + row);
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(documents)) {
       const Path relative = entry.path().lexically_relative(documents);
-      if (relative.filename().string().starts_with(kHidden))
+      const bool inRecord = rowFolders.count(relative.parent_path().filename()) != 0;
+      if (relative.filename().string().starts_with(kHidden) && !(inRecord && stays(relative)))
         found.push_back("left behind: " + relative.string());
       if (relative.parent_path() == "image" && rowFolders.count(relative.filename()) == 0)
         found.push_back("folder without a row: " + relative.string());
@@ -399,10 +406,16 @@ TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNe
       // beside this one and has nothing to do with the library.
       giveNumbersTo(getppid());
       const KWPhotoLibraryService reopened;
+      // A file being written names its process by number alone, and while that number runs, the file may
+      // be one that a host is writing: in a folder with a row, it stays until then.
+      const std::string written = std::string(kHidden) + std::to_string(getppid()) + "-";
+      RecordState now = stateOf(time);
+      std::erase_if(now.files, [&](const auto& file) {
+        return !now.row.empty() && file.first.starts_with(written) && file.first.ends_with(".tmp");
+      });
       const RecordState after = operation.after(formatRow("%.1f", time));
-      const RecordState now = stateOf(time);
       EXPECT_TRUE(now == before || now == after) << testing::PrintToString(now);
-      EXPECT_THAT(breaches(), testing::IsEmpty());
+      EXPECT_THAT(breaches(written), testing::IsEmpty());
       expectChangeable(time);
       if (status == 0) {
         EXPECT_EQ(now, after);
