@@ -59,8 +59,15 @@ Outcome findContainer(Bytes file, Bytes& container) {
   if (!head || file.size() < *head + kSegmentHeadSize) return kDamaged;
   // Editors put segments of their own in front of the record. Without a record that can be read, the error
   // names what is wrong with the segment where the SDK puts one.
+  // The first record of a version that can be read; without one, the first record of another version.
   const Records records = Records::in(file);
-  container = file.subspan(records.found.empty() ? *head : records.found.front().begin);
+  const auto readable = std::find_if(records.found.begin(), records.found.end(), [&](const Extent& found) {
+    return check_version(file.subspan(found.begin + kSegmentHeadSize), kRecordVersion);
+  });
+  const bool any = !records.found.empty();
+  container = file.subspan(readable != records.found.end() ? readable->begin
+                           : any                           ? records.found.front().begin
+                                                           : *head);
   // A plain JPEG has its first table here, and at a quality near 95 that begins with the version's bytes.
   if (startsWithQuantizationTable(container)) return kWrongVersion;
   if (!check_version(container.subspan(kSegmentHeadSize), kRecordVersion)) return kWrongVersion;

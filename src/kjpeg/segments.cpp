@@ -25,10 +25,14 @@ bool opensHeaderSegment(Bytes bytes) {
   return !standsAlone && marker != kStartOfScan;
 }
 
+/// Whether the segment is a record's APP2, of any minor version: the header's size, a version of the
+/// record's major number at its start, and the record's APP3 run behind it. A record of another minor
+/// version is one all the same, and packing replaces it rather than keeping it beside the new one.
 bool holdsRecordHeader(Bytes segment) {
   if (!startsWithMarker(segment, kHeader.marker)) return false;
   const auto payload = payloadOf(segment);
-  return payload && payload->size() == kHeader.size() && check_version(*payload, kRecordVersion);
+  return payload && payload->size() == kHeader.size() && (*payload)[0] == kRecordVersion.first &&
+         startsWithMarker(segment.subspan(kSegmentHeadSize + payload->size()), kApp3);
 }
 
 /// Whether a segment may follow one with the marker `last` in a record: runs of APP3 and of APP4, then

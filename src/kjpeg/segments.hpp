@@ -42,8 +42,9 @@ struct Extent {
 /// The records in a JPEG's header, where editors may have put segments of their own in front of them.
 struct Records {
   /// Each from the APP2 segment that holds the record's header to the last segment that belongs to it, in
-  /// order. The APP2 is known by its content: the header's size and a version that can be read, which no
-  /// other application's APP2 has (an ICC profile's begins "ICC_PROFILE").
+  /// order. A record is known by its shape: an APP2 of the header's size whose payload begins with the
+  /// record's major version, whatever its minor one, followed by the record's APP3 run; no other
+  /// application's APP2 looks so (an ICC profile's begins "ICC_PROFILE").
   std::vector<Extent> found;
   /// Whether every segment up to the start of the scan, or to bytes that open no segment, is whole.
   bool sound = true;

@@ -1,17 +1,28 @@
 #include "media/folder_edit.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 
+#include "media/record_files.hpp"
+#include "platform/guarded.hpp"
+#include "platform/immortal.hpp"
 #include "platform/text.hpp"
 #include "talov7/log/registry.hpp"
+#include "talov7/media/record_storage.hpp"
 #include "talov7/platform/sandbox.hpp"
 
 namespace talov7 {
@@ -21,19 +32,185 @@ constexpr const char* kTable = "library_change";
 /// The names of `FolderEdit::Kind` in the table, in its order.
 constexpr const char* kKinds[] = {"folder", "write", "rename", "remove"};
 constexpr std::string_view kHiddenPrefix = ".talov7-";
+constexpr int kOwnerRandomDigits = 16;
 
-/// A hidden name beside the file, with the number of the process that owns it. The count starts at random,
-/// so that no name is ever that of a file which an earlier process of the same number left behind.
-Path hiddenBeside(const Path& file) {
-  static std::atomic<unsigned> counter = std::random_device()();
-  return file.parent_path() / formatText("%.*s%d-%u.old", static_cast<int>(kHiddenPrefix.size()),
-                                         kHiddenPrefix.data(), getpid(), counter++);
+/// This process's name in the plans and in its hidden files: its number, which no other running process
+/// has, and a random part, so that no later process of the same number takes the name for its own. What is
+/// so named belongs to the process while it holds the lock named after it (see `holdOwnLock`), one lock
+/// file for each index folder.
+///
+/// A child that a fork makes is another process, yet it shares the locks of its parent. It gets a name of
+/// its own and closes its copies of those locks, which would otherwise keep its parent's plans those of a
+/// running process for as long as the child runs; closing a copy lets go of nothing that the parent holds.
+class Identity {
+ public:
+  Identity() {
+    pthread_atfork(&Identity::beforeFork, &Identity::afterForkInParent, &Identity::afterForkInChild);
+  }
+
+  static Identity& current() {
+    static Immortal<Identity> identity;
+    return *identity;
+  }
+
+  std::string name() {
+    std::lock_guard lock(mutex_);
+    return nameLocked();
+  }
+
+  /// Takes the lock for the folder of lock files once: `take` gets the name and answers the descriptor
+  /// that holds the lock, or -1. It must not ask for the name again.
+  bool holdLockIn(const Path& folder, const std::function<int(const std::string& name)>& take) {
+    std::lock_guard lock(mutex_);
+    if (held_.count(folder) != 0) return true;
+    const int file = take(nameLocked());
+    if (file < 0) return false;
+    held_[folder] = file;  // The descriptor stays open, and the lock held, for as long as the process runs.
+    return true;
+  }
+
+ private:
+  const std::string& nameLocked() {
+    if (name_.empty()) {
+      std::random_device random;
+      const std::uint64_t part = std::uint64_t{random()} << 32 | random();
+      name_ = formatText("%d-%0*llx", getpid(), kOwnerRandomDigits, static_cast<unsigned long long>(part));
+    }
+    return name_;
+  }
+
+  static void beforeFork() { current().mutex_.lock(); }
+  static void afterForkInParent() { current().mutex_.unlock(); }
+  static void afterForkInChild() {
+    Identity& self = current();
+    for (const auto& entry : self.held_) ::close(entry.second);
+    self.held_.clear();
+    self.name_.clear();
+    self.mutex_.unlock();
+  }
+
+  std::mutex mutex_;
+  std::string name_;
+  std::map<Path, int> held_;
+};
+
+std::string ownName() {
+  return Identity::current().name();
 }
 
-/// Whether another process of that number is running. Its changes and hidden files are its own business.
+/// The folders in which a change of this process is recorded and neither committed nor taken back yet, by
+/// how many. Two storages of one process may share an index, and so the process's name: neither takes back
+/// the other's plan in the moment between its plan and its row.
+Guarded<std::multiset<Path>>& changesUnderWay() {
+  static Immortal<Guarded<std::multiset<Path>>> folders;
+  return *folders;
+}
+
+bool isUnderWay(const Path& folder) {
+  return changesUnderWay().with(
+      [&](const std::multiset<Path>& folders) { return folders.count(folder) != 0; });
+}
+
+/// Whether the text has the shape of a process's name, and so names a lock file in the index's folder.
+bool isOwnerName(std::string_view name) {
+  const auto only = [](std::string_view text, std::string_view allowed) {
+    return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+  };
+  const std::size_t dash = name.find('-');
+  return dash != std::string_view::npos && only(name.substr(0, dash), "0123456789") &&
+         name.size() - dash - 1 == kOwnerRandomDigits && only(name.substr(dash + 1), "0123456789abcdef");
+}
+
+std::string hiddenName(const std::string& rest) {
+  return std::string(kHiddenPrefix) + rest;
+}
+
+/// The lock files of the processes that use the index, beside it.
+Path lockFolder() {
+  return sandbox::documents() / "db" / "processes";
+}
+
+Path lockOf(const std::string& owner) {
+  return lockFolder() / owner;
+}
+
+/// The number in the name of a process.
+std::int64_t numberOf(const std::string& owner) {
+  std::int64_t number = 0;
+  std::from_chars(owner.data(), owner.data() + owner.size(), number);
+  return number;
+}
+
+/// Whether the process of that name runs: it is this one, or its lock is held. A name of another shape, as
+/// an old or damaged plan has, is that of no running process.
+bool isRunning(const std::string& owner) {
+  if (owner == ownName()) return true;
+  if (!isOwnerName(owner)) return false;
+  const int file = ::open(lockOf(owner).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return errno != ENOENT;  // A lock that cannot be looked at may well be held.
+  const bool held = flock(file, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(file);
+  return held;
+}
+
+/// Whether another process of that number is running; for the hidden files that only a number names.
 bool runsElsewhere(std::int64_t process) {
   if (process <= 0 || process == getpid() || process > INT32_MAX) return false;
   return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+}
+
+/// A hidden name beside the file, with this process's name and a count.
+Path hiddenBeside(const Path& file) {
+  static std::atomic<unsigned> counter = 0;
+  return file.parent_path() / hiddenName(formatText("%s-%u.old", ownName().c_str(), counter++));
+}
+
+/// Whether the name is one that `hiddenBeside` gave in the process of that name, as plans made before
+/// processes had names did with their numbers: only such a file holds bytes that a step of its plan saved.
+bool isBackupOf(const std::string& name, const std::string& owner) {
+  const std::string start = hiddenName(owner + "-");
+  constexpr std::string_view kEnd = ".old";
+  if (owner.empty() || !name.starts_with(start) || !name.ends_with(kEnd)) return false;
+  const std::string_view count = std::string_view(name).substr(start.size());
+  return count.size() > kEnd.size() &&
+         count.substr(0, count.size() - kEnd.size()).find_first_not_of("0123456789") ==
+             std::string_view::npos;
+}
+
+/// The process in a hidden file's name: its name, or its number alone, as a file being written has.
+std::string ownerInHidden(const std::string& hidden) {
+  const std::string_view rest = std::string_view(hidden).substr(kHiddenPrefix.size());
+  const std::size_t dash = rest.find('-');
+  const std::size_t end = dash == std::string_view::npos ? dash : rest.find_first_of("-.", dash + 1);
+  return std::string(rest.substr(0, end));
+}
+
+/// Whether another process that is still running left the hidden file, by the name or the number in its
+/// name. Its changes and hidden files are its own business.
+bool belongsElsewhere(const std::string& hidden) {
+  const std::string owner = ownerInHidden(hidden);
+  if (isOwnerName(owner)) return owner != ownName() && isRunning(owner);
+  return runsElsewhere(numberOf(owner));
+}
+
+/// Takes, once for each index folder, the lock that marks this process's plans there as those of a running
+/// process, and holds it until the process ends. The lock is taken before the file gets its name, so that
+/// nobody finds it unheld meanwhile; the process's number in the fresh file's name keeps sweeps off it.
+bool holdOwnLock() {
+  return Identity::current().holdLockIn(lockFolder(), [](const std::string& name) {
+    const Path lock = lockOf(name);
+    files::ensureDirectory(lock.parent_path());
+    Path fresh = lock;
+    fresh += ".new";
+    const int file = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return -1;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0 || !files::move(fresh, lock)) {
+      ::close(file);
+      files::remove(fresh);
+      return -1;
+    }
+    return file;
+  });
 }
 
 /// Keeps the file's bytes under a second name. The file stays in place meanwhile, so that the process
@@ -70,17 +247,35 @@ std::string textOf(const Value& value) {
   return value.text() != nullptr ? *value.text() : "";
 }
 
-bool forgetChange(Database& database, const Value& folder, const Value& process) {
+/// The process column as text: a name, or the number that plans held before processes had names.
+std::string ownerOf(const Value& process) {
+  if (const auto number = process.integer()) return std::to_string(*number);
+  return textOf(process);
+}
+
+/// Whether a running process other than `owner` has a plan in the folder; true when that cannot be read.
+bool othersPlanIn(Database& database, const Path& folder, const std::string& owner) {
+  const auto rows =
+      database.executeQuery("SELECT DISTINCT process FROM " + Database::quoted(kTable) + " WHERE folder = ?",
+                            {recordedName(folder)});
+  if (!rows) return true;
+  return std::any_of(rows->begin(), rows->end(), [&](const Dictionary& row) {
+    const std::string process = ownerOf(Value(row)["process"]);
+    return process != owner && isRunning(process);
+  });
+}
+
+bool forgetChange(Database& database, const std::string& folder, const std::string& owner) {
   return database.executeUpdateWithValues(
-      "DELETE FROM " + Database::quoted(kTable) + " WHERE folder = ? AND process = ?", {folder, process});
+      "DELETE FROM " + Database::quoted(kTable) + " WHERE folder = ? AND process = ?", {folder, owner});
 }
 
 bool recordStep(Database& database, const Path& folder, std::size_t place, const char* kind,
                 const std::string& name, const std::string& former) {
-  return database.executeUpdateWithValues(
-      "INSERT INTO " + Database::quoted(kTable) +
-          " (folder, process, step, kind, name, former) VALUES (?, ?, ?, ?, ?, ?)",
-      {recordedName(folder), getpid(), place, kind, name, former});
+  return holdOwnLock() && database.executeUpdateWithValues(
+                              "INSERT INTO " + Database::quoted(kTable) +
+                                  " (folder, process, step, kind, name, former) VALUES (?, ?, ?, ?, ?, ?)",
+                              {recordedName(folder), ownName(), place, kind, name, former});
 }
 
 /// Moves the folder out of its name and removes it; true when nothing stands under its name any more. What
@@ -94,10 +289,158 @@ bool removeFolder(const char* operation, const Path& folder) {
   return moved || removed;
 }
 
+/// The rows of the table whose record has that folder; nothing when they cannot be read.
+template <typename Record>
+std::optional<std::vector<Record>> rowsIn(Database& database, const char* table, const Path& folder) {
+  // The folder's name is the shortest text of the creation time, so only rows of that time can name it.
+  const std::string name = folder.filename();
+  double time = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), time);
+  if (error != std::errc() || end != name.data() + name.size()) return std::vector<Record>();
+  const auto rows =
+      database.executeQuery("SELECT * FROM " + Database::quoted(table) + " WHERE create_time = ?", {time});
+  if (!rows) return std::nullopt;
+  std::vector<Record> records;
+  for (const Dictionary& row : *rows) {
+    Record record = KWBeanUtils::objectForClass<Record>(row);
+    if (record.fullPathDocmentPath() == folder) records.push_back(std::move(record));
+  }
+  return records;
+}
+
+/// What the committed rows name in a record's folder.
+struct Committed {
+  bool folder = false;
+  std::set<std::string> files;
+};
+
+std::optional<Committed> committedIn(Database& database, const Path& folder) {
+  const auto collect = [&](const auto& records) {
+    Committed committed;
+    committed.folder = !records->empty();
+    for (const auto& record : *records) {
+      for (const std::string& name : fileNamesOf(record)) committed.files.insert(name);
+    }
+    return committed;
+  };
+  if (folder.parent_path().filename() == "image") {
+    const auto records = rowsIn<KWImageModel>(database, KWImageStorage::kTable, folder);
+    return records ? std::optional(collect(records)) : std::nullopt;
+  }
+  const auto records = rowsIn<KWVideoModel>(database, KWVideoStorage::kTable, folder);
+  return records ? std::optional(collect(records)) : std::nullopt;
+}
+
+/// A record's folder, opened for a take-back only when it is a real folder (no link) in a real image or
+/// video folder of Documents, so that no damaged or hostile plan reaches anything outside them. Every step
+/// then works on names in it, never through a link.
+class RealFolder {
+ public:
+  explicit RealFolder(const Path& folder) : name_(folder.filename()) {
+    library_ = ::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (library_ >= 0)
+      folder_ = ::openat(library_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    missing_ = folder_ < 0 && errno == ENOENT;
+    // A link, or something else than a folder.
+    foreign_ = folder_ < 0 && (errno == ELOOP || errno == ENOTDIR);
+  }
+  RealFolder(const RealFolder&) = delete;
+  RealFolder& operator=(const RealFolder&) = delete;
+  ~RealFolder() {
+    for (const int descriptor : {folder_, library_}) {
+      if (descriptor >= 0) ::close(descriptor);
+    }
+  }
+
+  /// Nothing stands under the folder's name, so no step has anything to take back.
+  bool missing() const { return missing_; }
+  bool isOpen() const { return folder_ >= 0; }
+  /// It, or its image or video folder, is no real folder: nothing in it is the library's.
+  bool isForeign() const { return foreign_; }
+
+  /// The entry, not followed when it is a link; nothing when there is none.
+  std::optional<struct stat> entry(const std::string& name) const {
+    struct stat status {};
+    if (::fstatat(folder_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return status;
+  }
+
+  bool isFile(const std::string& name) const {
+    const auto status = entry(name);
+    return status && S_ISREG(status->st_mode);
+  }
+
+  bool removeFile(const std::string& name) const {
+    return ::unlinkat(folder_, name.c_str(), 0) == 0 || errno == ENOENT;
+  }
+
+  /// Renames within the folder; never over an entry unless `replacing` (a file only).
+  bool move(const std::string& from, const std::string& to, bool replacing) const {
+    if (replacing) return ::renameat(folder_, from.c_str(), folder_, to.c_str()) == 0;
+    return ::renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE) == 0 ||
+           (errno == EINVAL && !entry(to) && ::renameat(folder_, from.c_str(), folder_, to.c_str()) == 0);
+  }
+
+  /// Removes the hidden files that processes no longer running left, then the folder when it is empty. A
+  /// folder that still holds anything else is not the plan's alone, and stays. A leftover that cannot be
+  /// removed keeps the step to be taken back again, not the folder for good.
+  /// With `shared`, another running process has a plan in the folder, and may be writing a file there.
+  bool removeIfEmpty(const char* operation, bool shared) const {
+    if (!sweepHidden(shared)) return false;
+    if (::unlinkat(library_, name_.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+    const bool others = errno == ENOTEMPTY || errno == EEXIST;
+    if (others) KWLogInfoIn(operation, "keep folder %s, which holds files of no change", name_.c_str());
+    return others;
+  }
+
+  /// Moves the whole folder out of its name and removes it; what cannot go stays hidden for the next sweep.
+  bool removeWhole(const char* operation, const Path& folder) const {
+    const std::string hidden = hiddenBeside(folder).filename();
+    if (::renameat(library_, name_.c_str(), library_, hidden.c_str()) != 0) return false;
+    const bool removed = files::remove(folder.parent_path() / hidden);
+    KWLogInfoIn(operation, "remove folder %s done %d", folder.c_str(), removed);
+    return true;
+  }
+
+ private:
+  /// True when every hidden file that is left over has gone: those of processes that have ended, and,
+  /// unless `shared`, the files being written. Such a file has only its process's number in its name, and
+  /// in a folder that a plan created, only a process with a plan there writes one; otherwise the number
+  /// may well be another process's now, and the folder would stay without a row for good.
+  bool sweepHidden(bool shared) const {
+    const int copy = ::dup(folder_);
+    DIR* entries = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (entries == nullptr) {
+      if (copy >= 0) ::close(copy);
+      return false;
+    }
+    bool swept = true;
+    while (const dirent* item = ::readdir(entries)) {
+      const std::string name = item->d_name;
+      if (!name.starts_with(kHiddenPrefix) || !isFile(name)) continue;
+      if (!belongsElsewhere(name) || (!shared && !isOwnerName(ownerInHidden(name))))
+        swept = removeFile(name) && swept;
+    }
+    ::closedir(entries);
+    return swept;
+  }
+
+  std::string name_;
+  int library_ = -1;
+  int folder_ = -1;
+  bool missing_ = false;
+  bool foreign_ = false;
+};
+
 }  // namespace
 
 FolderEdit::FolderEdit(Path folder, const char* operation)
     : folder_(std::move(folder)), operation_(operation) {}
+
+FolderEdit::~FolderEdit() {
+  if (!underWay_) return;
+  changesUnderWay().with([&](std::multiset<Path>& folders) { folders.erase(folders.find(folder_)); });
+}
 
 void FolderEdit::write(const std::string& name, const Data& bytes, const char* what) {
   if (steps_.empty() && !files::exists(folder_)) steps_.push_back({Kind::folder});
@@ -127,8 +470,12 @@ bool FolderEdit::rename(std::vector<Renaming> renamings) {
   return true;
 }
 
-bool FolderEdit::record(Database& database) const {
+bool FolderEdit::record(Database& database) {
   if (steps_.empty()) return true;
+  if (!underWay_) {
+    changesUnderWay().with([&](std::multiset<Path>& folders) { folders.insert(folder_); });
+    underWay_ = true;
+  }
   return database.inTransaction([&](Database& db, bool& rollback) {
     for (std::size_t i = 0; i < steps_.size() && !rollback; ++i) {
       const Step& step = steps_[i];
@@ -167,7 +514,7 @@ bool FolderEdit::apply() const {
 }
 
 bool FolderEdit::forget(Database& database) const {
-  return steps_.empty() || forgetChange(database, recordedName(folder_), getpid());
+  return steps_.empty() || forgetChange(database, recordedName(folder_), ownName());
 }
 
 void FolderEdit::keep() const {
@@ -178,39 +525,65 @@ void FolderEdit::keep() const {
 
 void FolderEdit::undo(Database& database) const {
   // A plan that could not be taken back stays recorded, and the next change or open tries again.
-  if (takeBack(operation_, folder_, steps_)) {
+  if (takeBack(operation_, database, folder_, ownName(), steps_)) {
     database.inTransaction([&](Database& db, bool& rollback) { rollback = !forget(db); });
   }
 }
 
-bool FolderEdit::takeBack(const char* operation, const Path& folder, const std::vector<Step>& steps) {
+bool FolderEdit::takeBack(const char* operation, Database& database, const Path& folder,
+                          const std::string& owner, const std::vector<Step>& steps) {
+  // The transaction of the change has not committed, so the rows that stand are those from before it, and
+  // what they name is never removed, moved or emptied: a damaged or hostile plan may ask for it.
+  const std::optional<Committed> committed = committedIn(database, folder);
+  if (!committed) return false;
+  const RealFolder real(folder);
+  if (real.missing()) return true;
+  const auto unsound = [&](const Step& step) {
+    KWLogInfoIn(operation, "skip unsound step %s %s %s in %s", kKinds[static_cast<int>(step.kind)],
+                step.name.c_str(), step.former.c_str(), folder.c_str());
+    return true;
+  };
+  if (!real.isOpen()) return steps.empty() || (real.isForeign() && unsound(steps.back()));
+  const auto isCommitted = [&](const std::string& name) { return committed->files.count(name) != 0; };
+
   bool undone = true;
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-    const Path file = folder / step->name;
-    const Path former = folder / step->former;
+    const std::string& file = step->name;
+    const std::string& former = step->former;
     switch (step->kind) {
       case Kind::folder:
-        undone = files::remove(folder) && undone;
+        undone = (committed->folder ? unsound(*step)
+                                    : real.removeIfEmpty(operation, othersPlanIn(database, folder, owner))) &&
+                 undone;
         break;
       case Kind::write:
-        if (step->former.empty()) {
-          undone = files::remove(file) && undone;
-        } else if (files::exists(former)) {
+        if (former.empty()) {
+          undone = (isCommitted(file) || !real.isFile(file) ? !real.entry(file) || unsound(*step)
+                                                            : real.removeFile(file)) &&
+                   undone;
+        } else if (!isBackupOf(former, owner) || (real.entry(file) && !real.isFile(file)) ||
+                   (real.entry(former) && !real.isFile(former))) {
+          unsound(*step);
+        } else if (const auto kept = real.entry(former)) {
           // Until the file is replaced, the backup is a second link to it, and a rename between two links
           // to one file does nothing.
-          std::error_code error;
-          const bool same = std::filesystem::equivalent(former, file, error);
-          undone = (same ? files::remove(former) : files::move(former, file)) && undone;
+          const auto now = real.entry(file);
+          const bool same = now && now->st_dev == kept->st_dev && now->st_ino == kept->st_ino;
+          undone = (same ? real.removeFile(former) : real.move(former, file, true)) && undone;
         }
         break;
       case Kind::rename:
         // Steps later in the plan are undone by now, so a renamed file that is still under its new name
         // has its old name free.
-        if (files::exists(file) && !files::exists(former)) undone = files::move(file, former) && undone;
+        if (!real.entry(file) || real.entry(former)) break;
+        undone =
+            (isCommitted(file) || !real.isFile(file) ? unsound(*step) : real.move(file, former, false)) &&
+            undone;
         break;
       case Kind::remove:
-        // The row's deletion has committed, so the removal is finished rather than taken back.
-        undone = removeFolder(operation, folder) && undone;
+        // The row's deletion has committed, so the removal is finished rather than taken back; a row that
+        // names the folder is not the one deleted.
+        undone = (committed->folder ? unsound(*step) : real.removeWhole(operation, folder)) && undone;
         break;
     }
   }
@@ -219,15 +592,21 @@ bool FolderEdit::takeBack(const char* operation, const Path& folder, const std::
 
 bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
                                     const std::optional<Path>& folder) {
-  const auto rows =
-      database.executeQuery("SELECT * FROM " + Database::quoted(kTable) + " ORDER BY folder, process, step");
+  // By the index on the table, also when many plans are left.
+  const std::string query = "SELECT rowid AS change_row, * FROM " + Database::quoted(kTable) +
+                            (folder ? " WHERE folder = ?" : "") + " ORDER BY folder, process, step";
+  const auto rows = database.executeQuery(query, folder ? Array{recordedName(*folder)} : Array{});
   if (!rows) return false;
-  using Key = std::pair<std::string, std::int64_t>;
-  std::map<Key, std::vector<Step>> changes;
-  std::set<Key> garbled;  // Plans whose steps do not only name files of their folder, as a damaged index may.
+  struct Plan {
+    std::vector<Step> steps;
+    Array rows;
+    bool garbled = false;  // Its steps do not only name files of their folder, as a damaged index may.
+  };
+  using Key = std::pair<std::string, std::string>;
+  std::map<Key, Plan> plans;
   for (const Dictionary& columns : *rows) {
     const Value row(columns);
-    const Key key{textOf(row["folder"]), row["process"].integer().value_or(0)};
+    Plan& plan = plans[{textOf(row["folder"]), ownerOf(row["process"])}];
     const std::string kind = textOf(row["kind"]);
     const auto known = std::find(std::begin(kKinds), std::end(kKinds), kind);
     const Step step{static_cast<Kind>(known - std::begin(kKinds)), textOf(row["name"]),
@@ -235,25 +614,37 @@ bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
     const bool plain = kind == "folder" || kind == "remove" ||
                        (isFileName(step.name) && (kind == "write" || kind == "rename") &&
                         (isFileName(step.former) || (kind == "write" && step.former.empty())));
-    if (!plain) garbled.insert(key);
-    changes[key].push_back(step);
+    plan.garbled = plan.garbled || !plain;
+    plan.steps.push_back(step);
+    plan.rows.push_back(row["change_row"]);
   }
+  std::map<std::string, bool> running;  // Asked once for each process.
   bool finished = true;
-  for (const auto& [key, steps] : changes) {
+  for (const auto& entry : plans) {
     // Named, not bound: a lambda below takes them, which Clang 14 does not allow for structured bindings.
-    const std::string& name = key.first;
-    const auto process = key.second;
-    // A plan that is not the library's has nothing to take back: it is only forgotten.
+    const std::string& name = entry.first.first;
+    const std::string& owner = entry.first.second;
+    const Plan& plan = entry.second;
     const std::optional<Path> changed = recordedFolder(name);
-    if (runsElsewhere(process)) {
-      if (folder && changed == folder) finished = false;
+    // This process's own plans are taken back only in the folder at hand, and only when no change of its
+    // own is under way there: another of its storages may be between its plan and its row.
+    const auto known = running.find(owner);
+    const bool runs = known != running.end() ? known->second : (running[owner] = isRunning(owner));
+    if (runs && (owner != ownName() || !folder || (changed && isUnderWay(*changed)))) {
+      if (folder) finished = false;
       continue;
     }
-    const bool ours = changed && garbled.count(key) == 0;
-    const bool undone = !ours || takeBack(operation, *changed, steps);
+    // A plan that is not the library's has nothing to take back: it is only forgotten.
+    if (!changed || plan.garbled) KWLogInfoIn(operation, "skip unsound change in %s", name.c_str());
+    const bool undone =
+        !changed || plan.garbled || takeBack(operation, database, *changed, owner, plan.steps);
     KWLogInfoIn(operation, "take back change in %s done %d", name.c_str(), undone);
+    // By its rows, whatever its process column holds.
     const bool forgotten = undone && database.inTransaction([&](Database& db, bool& rollback) {
-      rollback = !forgetChange(db, name, process);
+      for (std::size_t i = 0; i < plan.rows.size() && !rollback; ++i) {
+        rollback = !db.executeUpdateWithValues("DELETE FROM " + Database::quoted(kTable) + " WHERE rowid = ?",
+                                               {plan.rows[i]});
+      }
     });
     if (!forgotten && (!folder || changed == folder)) finished = false;
   }
@@ -272,17 +663,29 @@ std::set<Path> FolderEdit::unfinishedFolders(Database& database) {
 void FolderEdit::discard(const char* operation, Database& database, const Path& folder) {
   if (!removeFolder(operation, folder)) return;
   database.inTransaction(
-      [&](Database& db, bool& rollback) { rollback = !forgetChange(db, recordedName(folder), getpid()); });
+      [&](Database& db, bool& rollback) { rollback = !forgetChange(db, recordedName(folder), ownName()); });
 }
 
 void FolderEdit::sweep(const Path& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    if (!isLeftBehind(entry->path())) continue;
-    int process = 0;
-    std::sscanf(entry->path().filename().c_str(), ".talov7-%d-", &process);
-    if (!runsElsewhere(process)) files::remove(entry->path());
+    if (isLeftBehind(entry->path()) && !belongsElsewhere(entry->path().filename()))
+      files::remove(entry->path());
+  }
+}
+
+void FolderEdit::sweepLocks() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(lockFolder(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename();
+    // A lock that is about to get its name is its process's while that runs.
+    const bool fresh = name.ends_with(".new");
+    const std::string owner = fresh ? name.substr(0, name.size() - 4) : name;
+    if (!isOwnerName(owner) || owner == ownName()) continue;
+    const bool runs = fresh ? runsElsewhere(numberOf(owner)) : isRunning(owner);
+    if (!runs) files::remove(entry->path());
   }
 }
 

@@ -19,6 +19,12 @@ namespace talov7 {
 /// back from what is on disk: each step can be undone whether it was taken, half taken or not taken yet, and
 /// undoing it twice does no harm. Taking back only renames and deletes, which works on a full disk too.
 ///
+/// A plan names its process by a name of its own (its number and a random part), and belongs to a running
+/// process while that holds the lock file of that name in the folder "processes" beside the index; a
+/// number alone may come to name another process. A plan is never trusted: taking it back removes, moves or
+/// empties nothing that a committed row names, except to put back the bytes its own step saved, and works
+/// only in real folders.
+///
 /// A delete records the removal of the record's folder in the transaction that deletes its row. That
 /// change has been committed, so it is finished instead of taken back.
 class FolderEdit {
@@ -30,6 +36,9 @@ class FolderEdit {
 
   /// `operation` is the public operation whose change this is, which the log lines name.
   FolderEdit(Path folder, const char* operation);
+  FolderEdit(const FolderEdit&) = delete;
+  FolderEdit& operator=(const FolderEdit&) = delete;
+  ~FolderEdit();
 
   const char* operation() const { return operation_; }
 
@@ -40,7 +49,8 @@ class FolderEdit {
   [[nodiscard]] bool rename(std::vector<Renaming> renamings);
 
   /// Records the plan, committed on its own unless inside a transaction; true at once for an empty plan.
-  [[nodiscard]] bool record(Database& database) const;
+  /// From then on, and for as long as this object lives, no other change of this process takes it back.
+  [[nodiscard]] bool record(Database& database);
 
   /// Takes the steps; false at the first that fails.
   [[nodiscard]] bool apply() const;
@@ -54,9 +64,9 @@ class FolderEdit {
   /// After a failure: takes the steps back, and then removes the plan's record.
   void undo(Database& database) const;
 
-  /// Takes back the recorded changes of this process and of those that have stopped, and finishes their
-  /// removals. With a `folder`, true when no change of any process is left in it. The log lines name
-  /// `operation`, as below.
+  /// Takes back the recorded changes of the processes that have stopped, and finishes their removals. With a
+  /// `folder`, only those in it, this process's own included, and true when no change of any process is
+  /// left in it. Each plan is forgotten by its rows, whatever they hold. The log lines name `operation`.
   static bool takeBackUnfinished(const char* operation, Database& database,
                                  const std::optional<Path>& folder = std::nullopt);
 
@@ -74,6 +84,9 @@ class FolderEdit {
   /// Removes the hidden files that steps leave behind in the folder, but not those of a running process.
   static void sweep(const Path& folder);
 
+  /// Removes the lock files of the processes that have ended.
+  static void sweepLocks();
+
   /// Whether the entry is one of those hidden files.
   static bool isLeftBehind(const Path& entry);
 
@@ -89,11 +102,15 @@ class FolderEdit {
     const char* what = nullptr;
   };
 
-  static bool takeBack(const char* operation, const Path& folder, const std::vector<Step>& steps);
+  /// Takes back the steps of the plan of `owner` (a process's name) in the folder; true when done, or when
+  /// what is left of them would harm a committed record or reach outside the library (logged as unsound).
+  static bool takeBack(const char* operation, Database& database, const Path& folder,
+                       const std::string& owner, const std::vector<Step>& steps);
 
   Path folder_;
   const char* operation_;
   std::vector<Step> steps_;
+  bool underWay_ = false;
 };
 
 }  // namespace talov7

@@ -5,6 +5,7 @@
 
 #include "media/exif.hpp"
 #include "media/folder_edit.hpp"
+#include "media/record_files.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/platform/sandbox.hpp"
 #include "talov7/support/image_util.hpp"
@@ -83,14 +84,6 @@ std::optional<Data> thumbnailOf(const Image& image) {
   return small ? small->encodeJpeg(kThumbnailQuality) : std::nullopt;
 }
 
-std::array<std::string, 3> fileNamesOf(const KWImageModel& photo) {
-  return {photo.image_name.value_or(""), photo.thumbName(), photo.originalImageName()};
-}
-
-std::array<std::string, 3> fileNamesOf(const KWVideoModel& video) {
-  return {video.video_name.value_or(""), video.thumbName(), video.image_name()};
-}
-
 /// Whether the record's file has been renamed through another copy of the record. Renaming this copy would
 /// find nothing to move, and leave a row that leads to no file.
 template <typename Storage, typename Record>
@@ -141,7 +134,10 @@ void deleteRecords(const char* operation, const Storage& storage, const std::vec
     storage.queue()->inDatabase([&](Database& database) {
       const bool removed = database.inTransaction([&](Database& db, bool& rollback) {
         rollback = !FolderEdit::takeBackUnfinished(operation, db, *folder);
-        if (rollback) return;
+        if (rollback) {
+          KWLogInfoIn(operation, "delete %s refused: a change in its folder is unfinished", folder->c_str());
+          return;
+        }
         storage.removeObjectsFrom(
             Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
             [&](bool done) { rollback = !done || !FolderEdit::recordRemoval(db, *folder); });
@@ -149,6 +145,12 @@ void deleteRecords(const char* operation, const Storage& storage, const std::vec
       if (removed) FolderEdit::discard(operation, database, *folder);
     });
   }
+}
+
+/// Whether a folder is there under the name, not a link, which may lead out of the library.
+bool isRealFolder(const Path& path) {
+  std::error_code ignored;
+  return std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::directory;
 }
 
 /// Sweeps the hidden files that steps leave behind, except where another process has a change recorded. A
@@ -161,7 +163,7 @@ void sweepLibrary(const std::optional<Path>& library, const std::set<Path>& unfi
   for (std::filesystem::directory_iterator entry(*library, error), end; !error && entry != end;
        entry.increment(error)) {
     const Path folder = entry->path();
-    if (entry->is_directory() && !FolderEdit::isLeftBehind(folder) && unfinished.count(folder) == 0)
+    if (isRealFolder(folder) && !FolderEdit::isLeftBehind(folder) && unfinished.count(folder) == 0)
       FolderEdit::sweep(folder);
   }
 }
@@ -173,15 +175,13 @@ void repair(const char* operation, const KWImageStorage& imageStorage, const Pat
   if (!imageStorage.queue()) return;
   imageStorage.queue()->inTransaction([&](Database& database, bool&) {
     FolderEdit::takeBackUnfinished(operation, database);
-    std::error_code ignored;
     const std::set<Path> unfinished = FolderEdit::unfinishedFolders(database);
     // Only folders that are there: opening creates none.
     const Path documents = sandbox::documents();
-    if (std::filesystem::is_directory(documents / "image", ignored))
-      sweepLibrary(ImageSandBoxDir(), unfinished);
-    if (std::filesystem::is_directory(documents / "video", ignored))
-      sweepLibrary(VideoSandBoxDir(), unfinished);
+    if (isRealFolder(documents / "image")) sweepLibrary(ImageSandBoxDir(), unfinished);
+    if (isRealFolder(documents / "video")) sweepLibrary(VideoSandBoxDir(), unfinished);
     FolderEdit::sweep(index.parent_path());
+    FolderEdit::sweepLocks();
   });
 }
 

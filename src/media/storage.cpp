@@ -1,9 +1,15 @@
 #include "talov7/media/storage.hpp"
 
 #include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "media/upgrade.hpp"
 #include "platform/text.hpp"
@@ -21,6 +27,24 @@ std::string callStackSymbols() {
   std::string lines;
   for (int i = 0; symbols && i < count; ++i) lines.append("\n").append(symbols[i]);
   return lines;
+}
+
+/// Puts a whole copy of the template at the path, unless a file is there: another process may have opened
+/// and written that one already, and replacing it would lose its saves. True when a file is there afterwards.
+bool provideFromTemplate(const Path& path, const Path& model) {
+  static std::atomic<unsigned> counter = std::random_device()();
+  const std::optional<Data> bytes = files::read(model);
+  const Path copy = path.parent_path() / formatText(".talov7-%d-%u.new", getpid(), counter++);
+  if (!bytes || !files::replace(copy, bytes->bytes())) return false;
+  bool provided = ::link(copy.c_str(), path.c_str()) == 0 || errno == EEXIST;
+  if (!provided && errno != ENOENT) {
+    // Memory cards have no links, and some file systems no renaming that refuses to replace; there, only
+    // a short moment is left in which another process could provide a file first.
+    provided = renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ||
+               errno == EEXIST || (errno == EINVAL && (files::exists(path) || files::move(copy, path)));
+  }
+  files::remove(copy);
+  return provided;
 }
 
 }  // namespace
@@ -47,9 +71,9 @@ bool KWDefaultStorage::shouldUpgradeDatabaseWithPath(const Path& path) {
 bool KWDefaultStorage::ugradeDatabaseWithPath(const Path& path) {
   const std::optional<Path> model = getDBBundlePath(path);
   if (!model) return false;
-  if (files::exists(path)) return upgradeDatabase(path, *model);
-  const std::optional<Data> bytes = files::read(*model);
-  return bytes && files::replace(path, bytes->bytes());
+  if (!files::exists(path) && !provideFromTemplate(path, *model)) return false;
+  // Another process may have provided the file first, and from another template.
+  return !shouldUpgradeDatabaseWithPath(path) || upgradeDatabase(path, *model);
 }
 
 std::optional<Path> KWDefaultStorage::getDBBundlePath(const Path& path) {

@@ -52,6 +52,12 @@ int __real_fsync(int file);
 int __real_rename(const char* from, const char* to);
 int __real_unlink(const char* path);
 int __real_rmdir(const char* path);
+int __real_openat(int folder, const char* path, int flags, ...);
+int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
+int __real_renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+int __real_link(const char* from, const char* to);
+int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+int __real_unlinkat(int folder, const char* path, int flags);
 
 int __wrap_open(const char* path, int flags, ...) {
   if ((flags & O_CREAT) == 0) return __real_open(path, flags);
@@ -80,6 +86,36 @@ int __wrap_unlink(const char* path) {
 
 int __wrap_rmdir(const char* path) {
   return removalsCount.load(std::memory_order_relaxed) && stepFails() ? -1 : __real_rmdir(path);
+}
+
+int __wrap_openat(int folder, const char* path, int flags, ...) {
+  if ((flags & O_CREAT) == 0) return __real_openat(folder, path, flags);
+  std::va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = va_arg(arguments, mode_t);
+  va_end(arguments);
+  return stepFails() ? -1 : __real_openat(folder, path, flags, mode);
+}
+
+int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  return stepFails() ? -1 : __real_renameat(fromFolder, from, toFolder, to);
+}
+
+int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  return stepFails() ? -1 : __real_renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+int __wrap_link(const char* from, const char* to) {
+  return stepFails() ? -1 : __real_link(from, to);
+}
+
+int __wrap_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  return stepFails() ? -1 : __real_linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int __wrap_unlinkat(int folder, const char* path, int flags) {
+  return removalsCount.load(std::memory_order_relaxed) && stepFails() ? -1
+                                                                      : __real_unlinkat(folder, path, flags);
 }
 
 }  // extern "C"

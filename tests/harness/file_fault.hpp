@@ -3,7 +3,8 @@
 namespace talov7::test {
 
 /// Makes one file step of the SDK fail, as a full or broken disk would. The steps are creating a file,
-/// writing, flushing and renaming, and with `Steps::withRemovals` also removing a file or an empty folder,
+/// writing, flushing, renaming and linking, by path or in an open folder (`openat`, `renameat`, ...), and
+/// with `Steps::withRemovals` also removing a file or an empty folder,
 /// counted from 1 on all threads while this object lives; what other libraries do with their files is not
 /// counted. One at a time. To fail each step in turn:
 ///

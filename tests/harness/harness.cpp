@@ -1,5 +1,10 @@
 #include "harness/harness.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -43,6 +48,28 @@ std::optional<std::string> outputOf(const std::string& command) {
   while (const std::size_t count = std::fread(block, 1, sizeof block, pipe)) output.append(block, count);
   if (pclose(pipe) != 0) return std::nullopt;
   return output;
+}
+
+pid_t startChild(const std::vector<std::string>& variables, const std::string& filter) {
+  std::vector<std::string> texts = variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) texts.emplace_back(*variable);
+  std::vector<char*> environment;
+  for (std::string& text : texts) environment.push_back(text.data());
+  environment.push_back(nullptr);
+  std::string program = "/proc/self/exe";
+  std::string onlyThese = "--gtest_filter=" + filter;
+  char* arguments[] = {program.data(), onlyThese.data(), nullptr};
+  pid_t child = -1;
+  return posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()) == 0 ? child
+                                                                                                    : -1;
+}
+
+int waitForChild(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 ConsoleCapture::ConsoleCapture() {

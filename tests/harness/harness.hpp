@@ -10,6 +10,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "talov7/platform/clock.hpp"
 #include "talov7/platform/files.hpp"
@@ -33,6 +36,15 @@ void inParallel(int count, const std::function<void(int index)>& work);
 
 /// What a shell command prints on standard output; nothing when it fails.
 std::optional<std::string> outputOf(const std::string& command);
+
+/// Starts a fresh run of this test program with the variables added to its environment, running only the
+/// tests that `filter` selects; a child finds its work in those variables before any test runs (in a test
+/// environment of its own) and ends there. A forked copy of a test would lack the threads of its parent, and
+/// might find their locks held for ever. The child's number, or -1.
+pid_t startChild(const std::vector<std::string>& variables, const std::string& filter);
+
+/// Waits for the child to end: its exit status, or -1 when a signal ended it.
+int waitForChild(pid_t child);
 
 /// Collects what the SDK prints for as long as it lives.
 class ConsoleCapture {

@@ -7,6 +7,7 @@
 #include "harness/harness.hpp"
 #include "kjpeg/buffers.hpp"
 #include "kjpeg/photo.hpp"
+#include "kjpeg/segments.hpp"
 
 namespace talov7::test {
 namespace {
@@ -124,6 +125,23 @@ TEST(Coder, FindsAndReplacesTheRecordWhereverEditorsLeaveIt) {
   ASSERT_EQ(unpack(doubled, read), kSuccess);
   EXPECT_TRUE(contentOf(*read.allData()) == contentOf(*photo->allData()));
   EXPECT_TRUE(packed(*other, doubled) == joined({kHead, otherRecord, comment, kRest}));
+
+  // A record of another minor version is a record all the same: packing replaces it, and reading skips it
+  // for one that it can read.
+  Blob minor = record;
+  minor[kSegmentHeadSize + 1] = 3;
+  EXPECT_TRUE(packed(*photo, joined({kHead, minor, kRest})) == joined({kHead, record, kRest}));
+  EXPECT_EQ(unpack(joined({kHead, minor, kRest}), read), kWrongInput);
+  ASSERT_EQ(unpack(joined({kHead, minor, comment, otherRecord, kRest}), read), kSuccess);
+  EXPECT_TRUE(contentOf(*read.allData()) == contentOf(*other->allData()));
+  // Neither a record of another major version, nor an APP2 of the header's size with a version of ours
+  // that no APP3 follows, is one: both stay, and the new record goes behind the head.
+  Blob major = record;
+  major[kSegmentHeadSize] = 1;
+  const Blob lookalike = joined({{0xFF, 0xE2, 0, 82, 0, 2}, noise(78, 3)});
+  for (const Blob& foreign : {major, joined({lookalike, comment}), joined({lookalike, kRest})}) {
+    EXPECT_TRUE(packed(*photo, joined({kHead, foreign, kRest})) == joined({kHead, record, foreign, kRest}));
+  }
 
   // Behind the start of the scan, the bytes are the picture's.
   const Blob inScan = joined({kHead, scan, record, kRest});

@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,7 +126,23 @@ const std::vector<Operation>& operations() {
   }
 }
 
-/// Hands a child its work: the sandbox, the pipe on which it says that it is ready, and what to do.
+constexpr int kSavesOfEach = 3;
+
+/// Waits for the word to start, which another process gets at the same moment, then opens the library on a
+/// sandbox that has no index yet and saves photos from the time given on. Ends with the number that failed.
+[[noreturn]] void createAtOnce(int start, std::istream& words) {
+  double time = 0;
+  words >> time;
+  char byte = 0;
+  if (read(start, &byte, 1) != 1) _exit(EXIT_FAILURE);
+  const KWPhotoLibraryService library;
+  int failed = 0;
+  for (int i = 0; i < kSavesOfEach; ++i) failed += !save(library, photo(time + i));
+  _exit(failed);
+}
+
+/// Hands a child its work: the sandbox, the pipe on which it says that it is ready (or, to create the
+/// index, on which it is told to start), and what to do.
 constexpr const char* kChildRoot = "TALOV7_LIBRARY_CHILD_ROOT";
 constexpr const char* kChildWork = "TALOV7_LIBRARY_CHILD_WORK";
 
@@ -144,7 +159,16 @@ class ChildWork : public testing::Environment {
     int ready = -1;
     std::string kind;
     words >> ready >> kind;
+    if (kind == "create") createAtOnce(ready, words);
+    // To open the library, and so take back what a stopped process left, stopping at a step of that.
+    std::optional<FileFault> openStop;
+    if (kind == "open") {
+      int step = 0;
+      words >> step;
+      openStop.emplace(step, kWithRemovals, FileFault::Effect::stop);
+    }
     const KWPhotoLibraryService library;
+    openStop.reset();
     const char byte = 1;
     if (write(ready, &byte, 1) != 1) _exit(EXIT_FAILURE);
     close(ready);
@@ -155,6 +179,18 @@ class ChildWork : public testing::Environment {
       words >> operation >> step >> time;
       const FileFault stop(step, kWithRemovals, FileFault::Effect::stop);
       operations().at(operation).run(library, time);
+    } else if (kind == "fork") {
+      // Saves a photo, and so holds its lock, then forks a child that lives on after this process ends.
+      double time = 0;
+      words >> time;
+      if (!save(library, photo(time))) _exit(EXIT_FAILURE);
+      const pid_t forked = fork();
+      if (forked == 0) {
+        for (const int standard : {0, 1, 2}) close(standard);  // Nobody waits for its output.
+        for (;;) pause();
+      }
+      if (forked < 0 || !files::replace(sandbox::root() / "forked", bytesOf(std::to_string(forked))))
+        _exit(EXIT_FAILURE);
     } else if (kind == "change") {
       unsigned seed = 0;
       words >> seed;
@@ -212,7 +248,12 @@ class LibraryCrash : public testing::Test {
   /// What breaks the promise anywhere in the library: a row without all its files under its name (the
   /// original of the photo's own bytes among them), a folder without a row, hidden files, or a change still
   /// recorded as unfinished.
-  std::vector<std::string> breaches() const {
+  ///
+  /// Files being written whose names begin `staying` may stay in a folder with a row.
+  std::vector<std::string> breaches(const std::string& staying = {}) const {
+    const auto stays = [&](const Path& file) {
+      return !staying.empty() && file.filename().string().starts_with(staying) && file.extension() == ".tmp";
+    };
     std::vector<std::string> found;
     std::set<std::string> rowFolders;
     std::istringstream rows(
@@ -226,19 +267,56 @@ class LibraryCrash : public testing::Test {
         continue;
       }
       rowFolders.insert(time);
-      const RecordState state = filesOf(time);
+      RecordState state = filesOf(time);
+      std::erase_if(state.files, [&](const auto& file) { return stays(file.first); });
       const std::string content = state.files.count(name) != 0 ? state.files.at(name) : "";
       if (content.empty() || state.files != photoState("", name, content).files)
         found.push_back("row without its files: " + row);
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(documents)) {
       const Path relative = entry.path().lexically_relative(documents);
-      if (relative.filename().string().starts_with(kHidden))
+      const bool inRecord = rowFolders.count(relative.parent_path().filename()) != 0;
+      if (relative.filename().string().starts_with(kHidden) && !(inRecord && stays(relative)))
         found.push_back("left behind: " + relative.string());
       if (relative.parent_path() == "image" && rowFolders.count(relative.filename()) == 0)
         found.push_back("folder without a row: " + relative.string());
     }
     return found;
+  }
+
+  /// Renames every process named in the plans and in hidden files so that its name holds that number, also
+  /// where the hidden file has the number alone (a file being written).
+  void giveNumbersTo(pid_t process) const {
+    std::istringstream names(query("SELECT DISTINCT process FROM library_change"));
+    for (std::string name; std::getline(names, name);) {
+      const std::string number = name.substr(0, name.find('-'));
+      const std::string renamed = std::to_string(process) + name.substr(name.find('-'));
+      query("UPDATE library_change SET former = replace(former, '" + name + "', '" + renamed +
+            "'), process = '" + renamed + "' WHERE process = '" + name + "'");
+      std::vector<Path> hidden;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(documents / "image")) {
+        if (entry.path().filename().string().starts_with(std::string(kHidden) + number + "-"))
+          hidden.push_back(entry);
+      }
+      for (const Path& file : hidden) {
+        const std::string rest = file.filename().string().substr(kHidden.size() + number.size());
+        std::filesystem::rename(file,
+                                file.parent_path() / (std::string(kHidden) + std::to_string(process) + rest));
+      }
+    }
+  }
+
+  /// Whether the photo of that time, whatever state it is in, can be saved, renamed and deleted.
+  void expectChangeable(double time) const {
+    const std::string row = stateOf(time).row;
+    KWImageModel model = photo(time, row.empty() ? "p.jpg" : row.substr(0, row.find('|')), "again");
+    EXPECT_TRUE(save(library, model));
+    std::optional<bool> renamed;
+    library.renameImageModel(model, "b.jpg", [&](bool done) { renamed = done; });
+    EXPECT_EQ(renamed, true);
+    library.deleteImages({model});
+    EXPECT_EQ(stateOf(time), RecordState());
+    EXPECT_THAT(breaches(), testing::IsEmpty());
   }
 
   std::string query(const std::string& sql) const {
@@ -255,32 +333,27 @@ class LibraryCrash : public testing::Test {
   }
 
   /// Runs the work (see `ChildWork`) in a child process, once it has opened the library, and answers how it
-  /// ended: its exit status, or -1 when killed. The child is a fresh run of this program: a forked copy of
-  /// this process would lack the threads that it has, and might find their locks held for ever.
+  /// ended: its exit status, or -1 when killed.
   static int inChild(const std::string& work, const std::function<void(pid_t)>& meanwhile = {}) {
     int ready[2];
     if (pipe(ready) != 0) return -2;
-    std::vector<std::string> variables = {
-        std::string(kChildRoot) + "=" + sandbox::root().string(),
-        std::string(kChildWork) + "=" + std::to_string(ready[1]) + " " + work};
-    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
-    std::vector<char*> environment;
-    for (std::string& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=LibraryCrash.*";
-    char* arguments[] = {program.data(), filter.data(), nullptr};
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data());
+    const pid_t child =
+        test::startChild({std::string(kChildRoot) + "=" + sandbox::root().string(),
+                          std::string(kChildWork) + "=" + std::to_string(ready[1]) + " " + work},
+                         "LibraryCrash.*");
     close(ready[1]);
     char byte = 0;
-    const bool started = spawned == 0 && read(ready[0], &byte, 1) == 1;  // Or the child ended first.
+    const bool started = child > 0 && read(ready[0], &byte, 1) == 1;  // Or the child ended first.
     close(ready[0]);
-    if (spawned != 0) return -2;
+    if (child <= 0) return -2;
     if (started && meanwhile) meanwhile(child);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::waitForChild(child);
+  }
+
+  /// Runs the operation on the photo of that time in a child that stops at the step (see `inChild`).
+  static int stoppedAt(const Operation& operation, int step, double time) {
+    return inChild(formatRow("stop %zu %d %.17g", static_cast<std::size_t>(&operation - operations().data()),
+                             step, time));
   }
 
   const Path memory = memorySandbox();
@@ -327,20 +400,115 @@ TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNe
       time += 1;
       operation.setUp(library, time);
       const RecordState before = stateOf(time);
-      const int status = inChild(formatRow(
-          "stop %zu %d %.17g", static_cast<std::size_t>(&operation - operations().data()), step, time));
+      const int status = stoppedAt(operation, step, time);
       ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
+      // The number of the stopped process may be given to another process at once: here to one that runs
+      // beside this one and has nothing to do with the library.
+      giveNumbersTo(getppid());
       const KWPhotoLibraryService reopened;
+      // A file being written names its process by number alone, and while that number runs, the file may
+      // be one that a host is writing: in a folder with a row, it stays until then.
+      const std::string written = std::string(kHidden) + std::to_string(getppid()) + "-";
+      RecordState now = stateOf(time);
+      std::erase_if(now.files, [&](const auto& file) {
+        return !now.row.empty() && file.first.starts_with(written) && file.first.ends_with(".tmp");
+      });
       const RecordState after = operation.after(formatRow("%.1f", time));
-      const RecordState now = stateOf(time);
       EXPECT_TRUE(now == before || now == after) << testing::PrintToString(now);
-      EXPECT_THAT(breaches(), testing::IsEmpty());
+      EXPECT_THAT(breaches(written), testing::IsEmpty());
+      expectChangeable(time);
       if (status == 0) {
         EXPECT_EQ(now, after);
         break;
       }
     }
   }
+}
+
+TEST_F(LibraryCrash, ATakeBackThatFailsOrStopsAtAnyStepIsFinishedByTheNextOpen) {
+  double time = 3000;
+  // A stopped operation leaves its plan at each step in turn; the open that takes it back then fails, or
+  // stops, at each of its own steps in turn.
+  for (const Operation& operation : operations()) {
+    bool operationDone = false;
+    for (int step = 1; !operationDone; ++step) {
+      for (const FileFault::Effect effect : {FileFault::Effect::fail, FileFault::Effect::stop}) {
+        const bool stops = effect == FileFault::Effect::stop;
+        for (int takeBackStep = 1;; ++takeBackStep) {
+          SCOPED_TRACE(testing::Message() << operation.name << ", step " << step << ", take-back "
+                                          << (stops ? "stops" : "fails") << " at step " << takeBackStep);
+          time += 1;
+          operation.setUp(library, time);
+          const RecordState before = stateOf(time);
+          const int status = stoppedAt(operation, step, time);
+          ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
+          operationDone = status == 0;
+          bool struck = false;
+          if (stops) {
+            const int opened = inChild(formatRow("open %d", takeBackStep));
+            ASSERT_TRUE(opened == 0 || opened == FileFault::kStopped) << opened;
+            struck = opened == FileFault::kStopped;
+          } else {
+            const FileFault fault(takeBackStep, kWithRemovals);
+            const KWPhotoLibraryService failing;
+            struck = fault.struck();
+          }
+          const KWPhotoLibraryService reopened;
+          const RecordState now = stateOf(time);
+          EXPECT_TRUE(now == before || now == operation.after(formatRow("%.1f", time)))
+              << testing::PrintToString(now);
+          EXPECT_THAT(breaches(), testing::IsEmpty());
+          if (!struck) break;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(LibraryCrash, AChildForkedFromAProcessDoesNotKeepItsPlansRunning) {
+  ASSERT_EQ(inChild("fork 5"), 0);
+  const pid_t forked = std::stoi(std::string(files::read(sandbox::root() / "forked").value().text()));
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ending(
+      &forked, [](const pid_t* child) { kill(*child, SIGKILL); });
+  // A write that the ended process planned, under its name, which its lock file bears.
+  const std::vector<std::filesystem::directory_entry> locks(
+      std::filesystem::directory_iterator(documents / "db/processes"), {});
+  ASSERT_EQ(locks.size(), 1U);
+  query("INSERT INTO library_change VALUES ('image/5', '" + locks[0].path().filename().string() +
+        "', 0, 'write', 'x.jpg', '')");
+  ASSERT_TRUE(files::replace(documents / "image/5/x.jpg", bytesOf(std::string_view("x"))));
+  const KWPhotoLibraryService reopened;
+  EXPECT_EQ(stateOf(5), photoState("p.jpg|5.0", "p.jpg", "photo"));
+  EXPECT_THAT(breaches(), testing::IsEmpty());
+}
+
+TEST_F(LibraryCrash, ProcessesThatCreateTheIndexAtOnceLoseNoSave) {
+  const Path shared = sandbox::root();
+  for (int pair = 0; pair < 30; ++pair) {
+    SCOPED_TRACE(pair);
+    // On a disk, where writing the index's first copy takes long enough for the other process to begin.
+    sandbox::setRoot(test::scratchDirectory() / ("pair " + std::to_string(pair)));
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (const int first : {1, 1 + kSavesOfEach}) {
+      children.push_back(test::startChild(
+          {std::string(kChildRoot) + "=" + sandbox::root().string(),
+           std::string(kChildWork) + "=" + std::to_string(start[0]) + " create " + std::to_string(first)},
+          "LibraryCrash.*"));
+    }
+    close(start[0]);
+    EXPECT_EQ(write(start[1], "go", 2), 2);
+    close(start[1]);
+    for (const pid_t child : children) EXPECT_EQ(test::waitForChild(child), 0);
+    const Path pairDocuments = sandbox::documents();
+    EXPECT_EQ(test::outputOf("sqlite3 '" + (pairDocuments / "db/photolibrary.sqlite").string() +
+                             "' 'SELECT count(*) FROM photo_data'"),
+              "6\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pairDocuments / "image"), {}),
+              2 * kSavesOfEach);
+  }
+  sandbox::setRoot(shared);
 }
 
 TEST_F(LibraryCrash, KillsAtRandomMomentsLeaveRowsAndFilesTogether) {

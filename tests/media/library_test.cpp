@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -7,6 +9,7 @@
 
 #include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
+#include "media/folder_edit.hpp"
 #include "media/picture.hpp"
 #include "platform/guarded.hpp"
 #include "talov7/log/registry.hpp"
@@ -119,29 +122,47 @@ TEST_F(Library, APhotoIsSavedWithItsOriginalAndThumbnail) {
   EXPECT_NEAR(thumbnail.pixel(8, 3).green, picture.pixel(25, 10).green, 4);
 }
 
-// The lines of a file step name the operation that took it, not the step's helpers or blocks.
-TEST_F(Library, FileStepsAreLoggedUnderTheirOperation) {
+/// Keeps the log lines that begin with one of the words, as "function: message", while it lives.
+class LogLines {
+ public:
+  explicit LogLines(std::vector<std::string> starts) : recorder_(std::make_shared<Recorder>()) {
+    recorder_->starts = std::move(starts);
+    WKLog::addLogger(recorder_, KWLogLevel::all);
+  }
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+  ~LogLines() { WKLog::removeLogger(recorder_); }
+
+  std::vector<std::string> take() {
+    WKLog::sharedInstance().flush();
+    return recorder_->lines.with([](auto& all) { return std::exchange(all, {}); });
+  }
+
+ private:
   struct Recorder : KWLogger {
     void logMessage(const KWLogMessage& message) override {
-      if (message.message().starts_with("create ") || message.message().starts_with("rename ") ||
-          message.message().starts_with("remove ")) {
+      const auto begins = [&](const std::string& start) { return message.message().starts_with(start); };
+      if (std::any_of(starts.begin(), starts.end(), begins))
         lines.with([&](auto& all) { all.push_back(message.function() + ": " + message.message()); });
-      }
     }
-    std::string loggerName() const override { return "file steps"; }
+    std::string loggerName() const override { return "test lines"; }
+    std::vector<std::string> starts;
     Guarded<std::vector<std::string>> lines;
   };
-  const auto recorder = std::make_shared<Recorder>();
-  WKLog::addLogger(recorder, KWLogLevel::all);
+
+  std::shared_ptr<Recorder> recorder_;
+};
+
+// The lines of a file step name the operation that took it, not the step's helpers or blocks.
+TEST_F(Library, FileStepsAreLoggedUnderTheirOperation) {
+  LogLines log({"create ", "rename ", "remove "});
   KWImageModel photo1 = photo("p.jpg", 1);
   ASSERT_TRUE(save(photo1));
   ASSERT_TRUE(rename(photo1, "q.jpg"));
   ASSERT_TRUE(save(KWVideoModel{"v.mp4", 2}));
   library.deleteImages({photo1});
-  WKLog::sharedInstance().flush();
-  WKLog::removeLogger(recorder);
   EXPECT_THAT(
-      recorder->lines.get(),
+      log.take(),
       ElementsAre("saveImageModel: create image done 1", "saveImageModel: create original image done 1",
                   "saveImageModel: create thumb image done 1", "renameImageModel: rename image done 1",
                   "saveVideoMode: create video done 1", "saveVideoMode: create video thumb image done 1",
@@ -302,22 +323,118 @@ TEST_F(Library, AnOpenLeavesFoldersWithoutARowThatTheLibraryDidNotLeave) {
               ElementsAre(Pair("3/clip.jpg", "frame"), Pair("3/clip.mp4", "video"), Key("3/thumb_clip.jpg")));
 }
 
-TEST_F(Library, AChangeThatAnotherRunningProcessIsMakingIsLeftToIt) {
+TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
   KWImageModel model = photo("p.jpg", 1);
   ASSERT_TRUE(save(model));
-  const std::string plan = "INSERT INTO library_change VALUES ('image/1', " + std::to_string(getppid()) +
-                           ", 0, 'write', 'p.jpg', '.talov7-" + std::to_string(getppid()) + "-1.old')";
-  ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"" + plan + "\""));
-  ASSERT_TRUE(files::replace(documents / "image/1" / (".talov7-" + std::to_string(getppid()) + "-1.old"),
-                             bytes("photo").bytes()));
-  const auto planned = state();
+  const auto saved = state();
+  LogLines log({"delete "});
 
-  EXPECT_FALSE(save(photo("p.jpg", 1, "retake")) || rename(model, "a.jpg"));
+  // A re-save by another process that stopped after writing the photo: its plan, and the bytes it kept.
+  const std::string running = "1-00000000000000ab";
+  const struct {
+    const char* what;
+    std::string process;
+    bool holdsLock;
+  } owners[] = {
+      {"a process that holds its lock", running, true},
+      {"a process that has ended", running, false},
+      {"a number alone, as plans from before held, now that of a running process", std::to_string(getppid()),
+       false},
+      {"this process's number", std::to_string(getpid()), false},
+  };
+  for (const auto& [what, process, holdsLock] : owners) {
+    SCOPED_TRACE(what);
+    const std::string backup = ".talov7-" + process + "-1.old";
+    ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() +
+                               " \"INSERT INTO library_change VALUES ('image/1', '" + process +
+                               "', 0, 'write', 'p.jpg', '" + backup + "')\""));
+    ASSERT_TRUE(files::replace(documents / "image/1" / backup, bytes("photo").bytes()) &&
+                files::replace(documents / "image/1/p.jpg", bytes("retake").bytes()));
+    ASSERT_TRUE(files::ensureDirectory(documents / "db/processes"));
+    const int lock = ::open((documents / "db/processes" / running).c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    if (holdsLock) {
+      ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    }
+    const auto planned = state();
+    const KWPhotoLibraryService reopened;
+    if (holdsLock) {
+      EXPECT_EQ(state(), planned);
+      EXPECT_FALSE(save(photo("p.jpg", 1, "retake")) || rename(model, "a.jpg"));
+      library.deleteImages({model});
+      EXPECT_EQ(state(), planned);
+      EXPECT_THAT(log.take(), ElementsAre(testing::HasSubstr("refused")));
+    }
+    ::close(lock);
+    const KWPhotoLibraryService later;
+    EXPECT_EQ(state(), saved);
+  }
+  ASSERT_TRUE(save(photo("p.jpg", 1, "retake")) && rename(model, "a.jpg"));
   library.deleteImages({model});
-  const KWPhotoLibraryService reopened;
-  EXPECT_EQ(state(), planned);
+  EXPECT_EQ(rows(), "ok\n");
+  EXPECT_THAT(contents("image"), testing::IsEmpty());
+}
 
-  ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " 'DELETE FROM library_change'"));
+TEST_F(Library, AChangeUnderWayInAnotherStorageOfThisProcessIsLeftToIt) {
+  KWImageModel model = photo("p.jpg", 1);
+  ASSERT_TRUE(save(model));
+  const auto saved = state();
+  // The other storage has planned a re-save, and not yet taken its steps.
+  Database database(index);
+  FolderEdit edit(documents / "image/1", "re-save");
+  edit.write("p.jpg", bytes("retake"), "image");
+  ASSERT_TRUE(edit.record(database));
+  EXPECT_FALSE(save(photo("p.jpg", 1, "again")) || rename(model, "a.jpg"));
+  library.deleteImages({model});
+  EXPECT_EQ(state(), saved);
+
+  ASSERT_TRUE(edit.apply() &&
+              database.inTransaction([&](Database& db, bool& rollback) { rollback = !edit.forget(db); }));
+  edit.keep();
+  EXPECT_EQ(contents("image").at("1/p.jpg"), "retake");
+  EXPECT_TRUE(save(photo("p.jpg", 1, "again")));
+}
+
+TEST_F(Library, NoPlanCostsACommittedRecordAFileOrReachesOutsideTheLibrary) {
+  ASSERT_TRUE(save(photo("p.jpg", 1)));
+  const Path outside = test::scratchDirectory() / "outside";
+  ASSERT_TRUE(files::ensureDirectory(outside / "1") &&
+              files::replace(outside / "p.jpg", bytes("x").bytes()) &&
+              files::replace(outside / ".talov7-7-1.old", bytes("y").bytes()));
+  std::filesystem::create_directory_symlink(outside, documents / "image/link_out");
+  const auto outsideNow = [&] {
+    Contents found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
+      found[entry.path().lexically_relative(outside)] = files::read(entry).value_or(Data()).text();
+    return found;
+  };
+  const auto before = std::tuple(state(), outsideNow());
+  LogLines log({"skip unsound"});
+
+  // Each step kind against the committed record, or in a folder that leads out, by any process column.
+  const std::string plans[] = {
+      "'image/1', 7, 0, 'folder', '', ''",
+      "'image/1', 7, 0, 'remove', '', ''",
+      "'image/1', 'abc', 0, 'write', 'p.jpg', ''",
+      "'image/1', 7, 0, 'write', 'p.jpg', 'thumb_p.jpg'",
+      "'image/1', 7, 0, 'write', 'p.png', '.talov7-8-1.old'",
+      "'image/1', NULL, 0, 'rename', 'p.jpg', 'zz.jpg'",
+      "'image/link_out', 7, 0, 'folder', '', ''",
+      "'image/link_out', 7, 0, 'remove', '', ''",
+      "'image/link_out', 'abc', 0, 'write', 'p.jpg', ''",
+      "'image/link_out', 7, 0, 'write', 'p.jpg', '.talov7-7-1.old'",
+      "'image/link_out', 7, 0, 'rename', 'p.jpg', 'zz.jpg'",
+      "'image', 7, 0, 'rename', 'link_out', 'gone'",
+  };
+  for (const std::string& plan : plans) {
+    SCOPED_TRACE(plan);
+    ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"INSERT INTO library_change VALUES (" + plan +
+                               ")\""));
+    const KWPhotoLibraryService reopened;
+    EXPECT_EQ(std::tuple(state(), outsideNow()), before);
+    EXPECT_EQ(test::outputOf("sqlite3 " + index.string() + " 'SELECT count(*) FROM library_change'"), "0\n");
+    EXPECT_THAT(log.take(), testing::SizeIs(1));
+  }
   EXPECT_TRUE(save(photo("p.jpg", 1, "retake")));
 }
 
@@ -335,32 +452,57 @@ TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
   EXPECT_THAT(contents("video"), testing::IsEmpty());
 }
 
-TEST(LibraryIndex, AnIndexFromBeforeChangesWerePlannedIsUpgradedAndKeepsItsRecords) {
-  // The schema and a record as the first version stored them.
-  const Path documents = sandbox::documents();
-  const Path index = documents / "db/photolibrary.sqlite";
-  ASSERT_TRUE(files::ensureDirectory(documents / "db") && files::ensureDirectory(documents / "image/5"));
-  ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() +
-                             " \"CREATE TABLE photo_data (image_name TEXT, create_time REAL);"
-                             " CREATE UNIQUE INDEX photo_data_by_time ON photo_data (create_time);"
-                             " CREATE TABLE video_data (video_name TEXT, create_time REAL, duration REAL);"
-                             " CREATE UNIQUE INDEX video_data_by_time ON video_data (create_time);"
-                             " CREATE TABLE version (version TEXT); INSERT INTO version VALUES ('1.0');"
-                             " INSERT INTO photo_data VALUES ('p.jpg', 5)\""));
-  for (const char* name : {"p.jpg", "p.png", "thumb_p.jpg"})
-    ASSERT_TRUE(files::replace(documents / "image/5" / name, bytesOf(std::string_view(name))));
+TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
+  // The schema and a record as earlier versions stored them.
+  const std::string records =
+      "CREATE TABLE photo_data (image_name TEXT, create_time REAL);"
+      " CREATE UNIQUE INDEX photo_data_by_time ON photo_data (create_time);"
+      " CREATE TABLE video_data (video_name TEXT, create_time REAL, duration REAL);"
+      " CREATE UNIQUE INDEX video_data_by_time ON video_data (create_time);"
+      " INSERT INTO photo_data VALUES ('p.jpg', 5); CREATE TABLE version (version TEXT);";
+  const struct {
+    const char* what;
+    std::string schema;
+    const char* photo;  // What p.jpg holds; a stopped re-save left the old bytes in `.talov7-1-3.old`.
+  } earlier[] = {
+      {"1.0, before changes were planned", records + " INSERT INTO version VALUES ('1.0')", "p.jpg"},
+      {"1.1, with a re-save's plan under the number of a process that runs for good",
+       records +
+           " INSERT INTO version VALUES ('1.1'); CREATE TABLE library_change (folder TEXT, process INTEGER,"
+           " step INTEGER, kind TEXT, name TEXT, former TEXT);"
+           " INSERT INTO library_change VALUES ('image/5', 1, 0, 'write', 'p.jpg', '.talov7-1-3.old')",
+       "retake"},
+  };
+  int started = 0;
+  for (const auto& [what, schema, photo] : earlier) {
+    SCOPED_TRACE(what);
+    sandbox::setRoot(test::scratchDirectory() / std::to_string(++started));
+    const Path documents = sandbox::documents();
+    const Path index = documents / "db/photolibrary.sqlite";
+    ASSERT_TRUE(files::ensureDirectory(documents / "db") && files::ensureDirectory(documents / "image/5"));
+    ASSERT_TRUE(test::outputOf("sqlite3 '" + index.string() + "' \"" + schema + "\""));
+    for (const char* name : {"p.jpg", "p.png", "thumb_p.jpg"})
+      ASSERT_TRUE(files::replace(documents / "image/5" / name, bytesOf(std::string_view(name))));
+    if (photo != std::string("p.jpg")) {
+      ASSERT_TRUE(files::move(documents / "image/5/p.jpg", documents / "image/5/.talov7-1-3.old") &&
+                  files::replace(documents / "image/5/p.jpg", bytesOf(std::string_view(photo))));
+    }
 
-  const KWPhotoLibraryService library;
-  KWImageModel model{{}, {}, "p.jpg", 5};
-  bool renamed = false;
-  library.renameImageModel(model, "a.jpg", [&](bool done) { renamed = done; });
-  EXPECT_TRUE(renamed);
-  EXPECT_EQ(test::outputOf(
-                "sqlite3 " + index.string() +
-                " 'SELECT * FROM photo_data; SELECT * FROM version; SELECT count(*) FROM library_change'"),
-            "a.jpg|5.0\n1.1\n0\n");
-  EXPECT_EQ(files::read(documents / "image/5/a.png")->text(), "p.png");
-  EXPECT_EQ(files::read(documents / "image/5/thumb_a.jpg")->text(), "thumb_p.jpg");
+    const KWPhotoLibraryService library;
+    KWImageModel model{{}, {}, "p.jpg", 5};
+    bool renamed = false;
+    library.renameImageModel(model, "a.jpg", [&](bool done) { renamed = done; });
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(test::outputOf(
+                  "sqlite3 '" + index.string() +
+                  "' 'SELECT * FROM photo_data; SELECT * FROM version; SELECT count(*) FROM"
+                  " library_change; SELECT name FROM sqlite_master WHERE tbl_name = \"library_change\"'"),
+              "a.jpg|5.0\n1.2\n0\nlibrary_change\nlibrary_change_by_folder\n");
+    EXPECT_EQ(files::read(documents / "image/5/a.jpg")->text(), "p.jpg");
+    EXPECT_FALSE(files::exists(documents / "image/5/.talov7-1-3.old"));
+    EXPECT_EQ(files::read(documents / "image/5/a.png")->text(), "p.png");
+    EXPECT_EQ(files::read(documents / "image/5/thumb_a.jpg")->text(), "thumb_p.jpg");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
 #include "talov7/media/record_storage.hpp"
 
@@ -45,6 +46,30 @@ TEST_F(Storage, ANewFileComesFromTheTemplateAndIsThenLeftAlone) {
   const KWDefaultStorage withoutTemplate(path.parent_path() / "other.sqlite");
   EXPECT_EQ(withoutTemplate.queue(), nullptr);
   EXPECT_FALSE(save(withoutTemplate, {photo("a", 1)}));
+}
+
+TEST_F(Storage, AFailedStepWhileProvidingTheFileLeavesAWholeFileOrNone) {
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(files::remove(path));
+    std::optional<bool> saved;
+    bool struck = false;
+    {
+      const test::FileFault fault(step);
+      const KWDefaultStorage storage(path);
+      struck = fault.struck();
+      if (storage.queue()) saved = save(storage, {photo("a", 1)});
+    }
+    // A failed link is followed by a renaming that replaces nothing; the copy never stays behind.
+    if (saved) {
+      EXPECT_TRUE(*saved);
+      EXPECT_EQ(sql("SELECT * FROM photo_data; PRAGMA integrity_check"), "a|1.0\nok\n");
+    } else {
+      EXPECT_FALSE(files::exists(path));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), saved ? 1 : 0);
+    if (!struck) break;
+  }
 }
 
 TEST_F(Storage, OneBadRecordTakesBackTheWholeSave) {

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 
 #include "harness/harness.hpp"
 #include "talov7/platform/app.hpp"
@@ -93,6 +95,67 @@ TEST(UserDefaults, SurviveInTheFileAndFallBackWhenItIsDamaged) {
     EXPECT_TRUE(user_defaults::get("flag").isNull());
     EXPECT_TRUE(user_defaults::set("flag", false));
   }
+}
+
+constexpr const char* kSettingChild = "TALOV7_DEFAULTS_CHILD";
+constexpr int kKeysOfEach = 400;
+
+/// In a child (see `startChild`): waits for the word to start, sets keys of its own in the sandbox given and
+/// exits with the number of settings that failed.
+class SettingChild : public testing::Environment {
+ public:
+  void SetUp() override {
+    const char* work = std::getenv(kSettingChild);
+    if (work == nullptr) return;
+    std::istringstream words(work);
+    std::string root;
+    std::string prefix;
+    int start = -1;
+    words >> root >> prefix >> start;
+    sandbox::setRoot(root);
+    char byte = 0;
+    if (read(start, &byte, 1) != 1) _exit(EXIT_FAILURE);
+    int failures = 0;
+    for (int i = 0; i < kKeysOfEach; ++i) failures += !user_defaults::set(prefix + std::to_string(i), i);
+    _exit(std::min(failures, 100));
+  }
+};
+
+testing::Environment* const settingChild = testing::AddGlobalTestEnvironment(new SettingChild);
+
+TEST(UserDefaults, TwoProcessesKeepEachOthersKeys) {
+  ASSERT_TRUE(user_defaults::set("before", 1));
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (const char* prefix : {"a", "b"}) {
+    const std::string work = sandbox::root().string() + " " + prefix + " " + std::to_string(start[0]);
+    children.push_back(startChild({std::string(kSettingChild) + "=" + work}, "UserDefaults.*"));
+  }
+  close(start[0]);
+  EXPECT_EQ(write(start[1], "go", 2), 2);
+  close(start[1]);
+  for (const pid_t child : children) EXPECT_EQ(waitForChild(child), 0);
+
+  const Value stored =
+      Value::fromJson(files::read(sandbox::preferences() / "defaults.json").value_or(Data()).text()).value();
+  ASSERT_NE(stored.dictionary(), nullptr);
+  EXPECT_EQ(stored.dictionary()->size(), 2 * kKeysOfEach + 1);
+  for (int i = 0; i < kKeysOfEach; ++i) {
+    for (const char* prefix : {"a", "b"})
+      EXPECT_EQ(stored[prefix + std::to_string(i)], Value(i)) << prefix << i;
+  }
+}
+
+TEST(UserDefaults, AFileThatCannotBeReadCostsNoKeyThatTheProcessKnows) {
+  ASSERT_TRUE(user_defaults::set("a", 1) && user_defaults::set("b", 2));
+  const Path file = sandbox::preferences() / "defaults.json";
+  // Something that is there but cannot be read as a file.
+  ASSERT_TRUE(files::remove(file));
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  ASSERT_TRUE(user_defaults::set("c", 3));
+  const Value stored = Value::fromJson(files::read(file).value_or(Data()).text()).value_or(Value());
+  EXPECT_EQ(stored, Value(Dictionary{{"a", 1}, {"b", 2}, {"c", 3}}));
 }
 
 TEST(Value, RefusesIntegersThatDoNotExist) {

@@ -36,8 +36,9 @@ class KWDefaultStorage {
   /// True unless the file exists and has its template's version.
   static bool shouldUpgradeDatabaseWithPath(const Path& path);
 
-  /// Copies the template to a missing file; gives an existing one the template's tables, columns, indexes
-  /// and version, keeping all that it holds. False leaves the file as it was, as it does a damaged one.
+  /// Copies the template to a missing file, never over one that another process has provided meanwhile;
+  /// gives an existing one the template's tables, columns, indexes and version, keeping all that it holds.
+  /// False leaves the file as it was, as it does a damaged one.
   static bool ugradeDatabaseWithPath(const Path& path);
 
   /// The template of the database: db/<its file name> in the bundle; nothing without a bundle.
