@@ -256,6 +256,7 @@ TEST_F(Client, ParametersReachTheirModulesOnlyWhileSetUp) {
   const second_correction_priv_handle_t& block = second_correction_priv_handle;
   EXPECT_EQ(std::tuple(block.ems, block.ta, block.dist), std::tuple(0.5F, 20.0F, 3.0F));
   EXPECT_GT(corrected(80), 353.15F + 20) << "a dull target is warmer than it looks";
+  EXPECT_FLOAT_EQ(corrected(-60), 173.15F) << "one that looks colder than its air lies below the range";
   EXPECT_EQ(grey(feed(warmSquare()).value(), 0), 255);
 
   client.setDdeLevel(2);
