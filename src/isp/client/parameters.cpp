@@ -1,6 +1,5 @@
 // The adjustable parameters, and the correction of single temperatures.
 
-#include <algorithm>
 #include <cmath>
 
 #include "isp/client/state.hpp"
@@ -132,9 +131,15 @@ void TQISPClient::secondCorrectionWithRealTempC(float realTempC, float* destinat
     const StateLock lock;
     second_correction_process(moduleAt(Slot::second_correction), 0, realTempC, &celsius);
   }
-  celsius = std::isfinite(celsius) ? std::max(celsius, kFloorCelsius) : realTempC;
+  const bool corrected = std::isfinite(celsius);
+  if (!corrected) celsius = realTempC;
   if (std::fabs(celsius) < kNearZeroCelsius) celsius = kInPlaceOfZero;
-  console::log("%g", celsius);
+  // The line shows answers within the range only.
+  if (celsius >= kFloorCelsius) {
+    console::log("%g", celsius);
+  } else if (corrected) {
+    celsius = kFloorCelsius;
+  }
   *destinationTempK = toKelvin(celsius);
 }
 
