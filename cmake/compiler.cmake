@@ -18,16 +18,19 @@ if(CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE})
 endif()
 
-# Source names that end up in messages (`__FILE__`) start at the project's root, so that no line and no
-# binary holds the directory of the machine that built it. Both forms are mapped: the absolute one, and the
-# one relative to the build tree that a compiler cache hands the compiler. A source that neither names
-# from the root does not compile (`src/isp/core/report.hpp`).
+# Source names that end up in the library (`__FILE__`) start at the project's root, so that no binary holds
+# the folders of the machine that built it; printed lines name the file alone in any case. The absolute form
+# is mapped, and the relative ones that a compiler cache with a base folder hands the compiler: relative to
+# the top of the build tree, where Ninja compiles, and to the target's folder, where a Makefile does. The
+# compiler tries the last map first, so the deeper folder comes last.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
-file(RELATIVE_PATH source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
 string(REGEX REPLACE "/$" "" source_from_build "${source_from_build}")
 if(source_from_build)
   add_compile_options(-fmacro-prefix-map=${source_from_build}/=)
 endif()
+set(source_from_target "$<PATH:RELATIVE_PATH,${PROJECT_SOURCE_DIR},$<TARGET_PROPERTY:BINARY_DIR>>")
+add_compile_options("$<$<BOOL:${source_from_target}>:-fmacro-prefix-map=${source_from_target}/=>")
 
 # No fused multiply-add unless the code asks for one: results are the same on every processor.
 add_compile_options(-ffp-contract=off -fno-math-errno -fno-trapping-math -fno-semantic-interposition)

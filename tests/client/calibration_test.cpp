@@ -170,7 +170,7 @@ TEST_F(Calibration, AFailedRestartCompletesToo) {
   EXPECT_EQ(outcome.code(), QVCameraErrorCode::commandFailed);
 }
 
-TEST_F(Calibration, TheOffsetCodeSearchSaysWhyItCannotSetCodesWhileStreaming) {
+TEST_F(Calibration, TheOffsetCodeSearchSaysItsCodesWereRefusedWhileStreaming) {
   ASSERT_TRUE(startAndCycle());
   TQISPClient& isp = TQISPClient::ispClient();
   ConsoleCapture console;
@@ -183,8 +183,8 @@ TEST_F(Calibration, TheOffsetCodeSearchSaysWhyItCannotSetCodesWhileStreaming) {
       },
       5s));
   EXPECT_THAT(printed, testing::ContainsRegex("librozid error .calibrations.cpp:[0-9]+/oocCalibration. the "
-                                              "sensor took no offset code: the camera refuses register "
-                                              "writes while it streams\n"));
+                                              "sensor took no offset code: the register access refused "
+                                              "to write it\n"));
   EXPECT_FALSE(files::size(isp.oocDataBinPath().value()));
   // It has let go of the calibration queue and of the frames.
   EXPECT_TRUE(lowPoint(25));

@@ -1,6 +1,8 @@
 #include <cmath>
+#include <sstream>
 
 #include "client/fixture.hpp"
+#include "client/temperature_sample.hpp"
 #include "talov7/isp/isp_client.hpp"
 
 namespace talov7::test {
@@ -17,15 +19,6 @@ std::ostream& operator<<(std::ostream& out, const Span& span) {
   return out << (span.gainHigh ? "high gain" : "low gain");
 }
 
-/// The coldest map temperature that the fourth-power law in clear air corrects to above -100 °C, with a
-/// kelvin to spare for the air; colder ones read as they stand in the map.
-float coldestCorrectable(float emissivity, float ambientCelsius) {
-  const double ambient = ambientCelsius + 273.15, floor = -100 + 273.15;
-  const double measured =
-      std::pow((1 - emissivity) * std::pow(ambient, 4) + emissivity * std::pow(floor, 4), 0.25);
-  return static_cast<float>(measured - 273.15 + 1);
-}
-
 class Readings : public ClientTest, public testing::WithParamInterface<Span> {
  protected:
   void SetUp() override {
@@ -38,42 +31,68 @@ class Readings : public ClientTest, public testing::WithParamInterface<Span> {
   const Span span = GetParam();
 };
 
-TEST_P(Readings, AWarmerMapNeverReadsColderAtNeutralSettings) {
-  ASSERT_EQ(client.v_emissivity(), 1);
-  ASSERT_EQ(client.v_environmental_temperature(), 25);
-  ASSERT_EQ(client.v_target_distance(), 0.25F);
-  float previous = -INFINITY;
-  int falls = 0;
-  float deepest = 0;
-  int corrected = 0;
-  int step = 0;
-  for (;; ++step) {
-    // Multiples of 1/64 K are exact in a float.
-    const float celsius = span.coldest + static_cast<float>(step) / 64;
-    if (celsius > span.hottest) break;
-    float kelvin = NAN;
-    TQISPClient::secondCorrectionWithRealTempC(celsius, &kelvin);
-    if (kelvin != static_cast<float>(celsius + 273.15)) ++corrected;
-    if (kelvin < previous) {
-      ++falls;
-      deepest = std::max(deepest, previous - kelvin);
+/// The answer for a corrected value below the range.
+constexpr auto kFloorKelvin = static_cast<float>(-100 + 273.15);
+
+// Below the range the correction answers its floor, which keeps the order too.
+TEST_P(Readings, AWarmerMapNeverReadsColderAtAnySetting) {
+  const auto first = static_cast<std::uint16_t>(std::ceil((span.coldest + 273.15) * 16));
+  for (const float emissivity : {0.3F, 0.5F, 0.7F, 1.0F}) {
+    for (const float air : {25.0F, 35.0F}) {
+      for (const float metres : {0.25F, 20.0F}) {
+        client.setV_emissivity(emissivity);
+        client.setV_environmental_temperature(air);
+        client.setV_target_distance(metres);
+        float previous = -INFINITY;
+        int falls = 0, floored = 0, corrected = 0, samples = 0;
+        float deepest = 0;
+        for (std::uint16_t sample = first; celsiusOfSample(sample) <= span.hottest; ++sample, ++samples) {
+          const float celsius = celsiusOfSample(sample);
+          float kelvin = NAN;
+          TQISPClient::secondCorrectionWithRealTempC(celsius, &kelvin);
+          if (kelvin != static_cast<float>(celsius + 273.15)) ++corrected;
+          if (kelvin == kFloorKelvin) ++floored;
+          if (kelvin < previous) {
+            ++falls;
+            deepest = std::max(deepest, previous - kelvin);
+          }
+          previous = kelvin;
+        }
+        const std::string setting = testing::PrintToString(emissivity) + ", " + testing::PrintToString(air) +
+                                    " °C air, " + testing::PrintToString(metres) + " m";
+        EXPECT_EQ(falls, 0) << setting << ": by up to " << deepest << " K";
+        // A correction that fails passes each value through, which never falls either. One that runs takes
+        // most values at least one entry of the table away, on their way back through the sensor's signal.
+        EXPECT_GT(corrected, samples / 4) << setting;
+        // Below 1 the coldest maps lie below the range.
+        if (emissivity < 1) {
+          EXPECT_GT(floored, 0) << setting << ": the floor is never met";
+        }
+      }
     }
-    previous = kelvin;
   }
-  EXPECT_EQ(falls, 0) << "by up to " << deepest << " K";
-  // A correction that fails passes each value through, which never falls either. One that runs takes each
-  // value one entry of the table away, on its way back through the sensor's signal.
-  EXPECT_GT(corrected, step / 2);
 }
 
-TEST_P(Readings, ARectanglesAverageLiesBetweenItsExtremesAtAnyEmissivity) {
+bool inOrder(const TQTempMeasureResponse& reading) {
+  return *reading.minTemp <= *reading.averageTemp && *reading.averageTemp <= *reading.maxTemp;
+}
+
+std::string described(const TQTempMeasureResponse& reading) {
+  std::ostringstream out;
+  out << *reading.org_minTemp << " to " << *reading.org_maxTemp << " °C reads min " << *reading.minTemp
+      << ", avg " << *reading.averageTemp << ", max " << *reading.maxTemp;
+  return out.str();
+}
+
+TEST_P(Readings, RectanglesAndLinesKeepTheirOrderAtAnyEmissivity) {
   // A query reads each pixel with its neighbours. So the map is cut into bands of three equal rows that
-  // rise by 1/16 K from column to column, and from one band to the next; a rectangle is four pixels of a
-  // band's middle row, and the rectangles slide along it, so that together they cover the span.
+  // rise by 1/16 K from column to column, and from one band to the next; a rectangle or a line is four pixels
+  // of a band's middle row, and they slide along it, so that together they cover the span, the floor of the
+  // range included.
   constexpr int kWidth = 256, kHeight = 192, kSide = 4, kInABand = kWidth - kSide - 2;
   const auto coldest = static_cast<int>((span.coldest + 273.15F) * 16);
-  const auto rectangles = static_cast<int>((span.hottest - span.coldest) * 16);
-  ASSERT_LE(rectangles, kInABand * (kHeight / 3));
+  const auto pieces = static_cast<int>((span.hottest - span.coldest) * 16);
+  ASSERT_LE(pieces, kInABand * (kHeight / 3));
   std::vector<std::uint16_t> map(kWidth * kHeight);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -82,30 +101,74 @@ TEST_P(Readings, ARectanglesAverageLiesBetweenItsExtremesAtAnyEmissivity) {
   }
   const auto cornerOf = [](int r) { return Point{double(1 + r % kInABand), double(r / kInABand * 3 + 1)}; };
 
+  // Warm air far away, so that even at 0.95 the coldest maps lie below the range.
+  client.setV_environmental_temperature(35);
+  client.setV_target_distance(20);
   for (const float emissivity : {0.3F, 0.5F, 0.95F, 1.0F}) {
     client.setV_emissivity(emissivity);
-    const float correctable = coldestCorrectable(emissivity, client.v_environmental_temperature());
     int disagreements = 0;
-    for (int r = 0; r < rectangles; ++r) {
+    int floored = 0;
+    for (int r = 0; r < pieces; ++r) {
       const Point corner = cornerOf(r);
-      const TQTempMeasureResponse reading =
+      const TQTempMeasureResponse readings[] = {
           client
               .getRectTempWithImageStartPoint(corner, {corner.x + kSide, corner.y + 1}, kWidth, kHeight, map)
-              .value();
-      ASSERT_NEAR(*reading.org_maxTemp - *reading.org_minTemp, 3.0 / 16, 1e-3);
-      if (*reading.org_minTemp < correctable) continue;
-      if (*reading.minTemp <= *reading.averageTemp && *reading.averageTemp <= *reading.maxTemp) continue;
-      if (++disagreements == 1) {
-        ADD_FAILURE() << "emissivity " << emissivity << ", " << *reading.org_averageTemp << " °C: average "
-                      << *reading.averageTemp << " outside " << *reading.minTemp << " to "
-                      << *reading.maxTemp;
+              .value(),
+          client
+              .getLineTempWithImageStartPoint(corner, {corner.x + kSide - 1, corner.y}, kWidth, kHeight, map)
+              .value(),
+      };
+      for (const TQTempMeasureResponse& reading : readings) {
+        ASSERT_NEAR(*reading.org_maxTemp - *reading.org_minTemp, 3.0 / 16, 1e-3);
+        if (*reading.minTemp < -99.99F) ++floored;
+        if (inOrder(reading)) continue;
+        if (++disagreements == 1) ADD_FAILURE() << "emissivity " << emissivity << ": " << described(reading);
       }
     }
     EXPECT_EQ(disagreements, 0) << "emissivity " << emissivity;
+    if (emissivity < 1) {
+      EXPECT_GT(floored, 0) << "emissivity " << emissivity << ": the floor is never met";
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Client, Readings, testing::Values(Span{true, -20, 150}, Span{false, -20, 550}),
+// Half of each rectangle and line lies at one map temperature and half at another, across the floor.
+TEST_P(Readings, HalvesAcrossTheFloorKeepTheirOrder) {
+  const struct {
+    float emissivity;
+    float air;
+    float metres;
+    float colder;
+    float warmer;
+  } cases[] = {
+      {0.3F, 25, 0.25F, 0, 15},  {0.3F, 25, 0.25F, 2, 4},    {0.5F, 25, 0.25F, -20, 0},
+      {0.95F, 35, 20, -80, -65}, {0.3F, -5, 0.25F, -30, -5},
+  };
+  constexpr int kWidth = 256, kHeight = 192;
+  for (const auto& c : cases) {
+    client.setV_emissivity(c.emissivity);
+    client.setV_environmental_temperature(c.air);
+    client.setV_target_distance(c.metres);
+    std::vector<std::uint16_t> map(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        map[y * kWidth + x] =
+            static_cast<std::uint16_t>(((x < kWidth / 2 ? c.colder : c.warmer) + 273.15F) * 16);
+      }
+    }
+    const Point from = {kWidth / 2 - 20, 90}, to = {kWidth / 2 + 20, 100};
+    const TQTempMeasureResponse readings[] = {
+        client.getRectTempWithImageStartPoint(from, to, kWidth, kHeight, map).value(),
+        client.getLineTempWithImageStartPoint(from, to, kWidth, kHeight, map).value(),
+    };
+    for (const TQTempMeasureResponse& reading : readings) {
+      EXPECT_TRUE(inOrder(reading)) << "emissivity " << c.emissivity << ", " << c.air << " °C air, "
+                                    << c.metres << " m: " << described(reading);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Client, Readings, testing::Values(Span{true, -100, 150}, Span{false, -100, 550}),
                          [](const auto& test) { return test.param.gainHigh ? "HighGain" : "LowGain"; });
 
 }  // namespace

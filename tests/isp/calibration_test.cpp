@@ -287,8 +287,9 @@ TEST_F(Calibration, TheOffsetCodeSearchEndsAloudWhenTheSensorCannotBeReached) {
   client.oocCalibration();
   EXPECT_EQ(feedCalibrations(flatFrame(9000)), 11);
   EXPECT_FALSE(hasUserFiles());
-  EXPECT_THAT(console.take(), HasSubstr("/oocCalibration] the sensor took no offset code: the camera refuses "
-                                        "register writes while it streams\n"));
+  EXPECT_THAT(console.take(),
+              HasSubstr("/oocCalibration] the sensor took no offset code: the register access "
+                        "refused to write it\n"));
 }
 
 TEST_F(Calibration, EveryProcedureFailsCleanlyWhenItsFramesStop) {

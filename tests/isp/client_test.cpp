@@ -14,6 +14,7 @@ namespace {
 
 using namespace isp;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::Not;
 
 class Client : public IspClientTest {
@@ -255,7 +256,14 @@ TEST_F(Client, ParametersReachTheirModulesOnlyWhileSetUp) {
   EXPECT_EQ(agc_handle.version, 2U);
   const second_correction_priv_handle_t& block = second_correction_priv_handle;
   EXPECT_EQ(std::tuple(block.ems, block.ta, block.dist), std::tuple(0.5F, 20.0F, 3.0F));
-  EXPECT_GT(corrected(80), 353.15F + 20) << "a dull target is warmer than it looks";
+  {
+    // Each answer within the range is printed, the floor in place of one below it is not.
+    ConsoleCapture console;
+    EXPECT_GT(corrected(80), 353.15F + 20) << "a dull target is warmer than it looks";
+    EXPECT_THAT(console.take(), MatchesRegex("[0-9.]+\n"));
+    EXPECT_FLOAT_EQ(corrected(-60), 173.15F) << "one that looks colder than its air lies below the range";
+    EXPECT_EQ(console.take(), "");
+  }
   EXPECT_EQ(grey(feed(warmSquare()).value(), 0), 255);
 
   client.setDdeLevel(2);

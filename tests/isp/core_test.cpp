@@ -23,9 +23,9 @@ using testing::MatchesRegex;
 
 using Core = IspTest;
 
-// A debug line names its source file without a directory, as an error line does, and only while the
-// module's log flag is set.
-TEST_F(Core, GettersEchoOnlyUnderTheirLogFlagAndNameTheFileAlone) {
+// A getter's echo names its source file without a directory, as an error line does, and does not wait for the
+// module's log flag.
+TEST_F(Core, GettersEchoWhateverTheLogFlagAndNameTheFileAlone) {
   const struct {
     int (*get)(isp_module_handle_t*, std::uint32_t, void*);
     Algorithm algorithm;
@@ -47,11 +47,11 @@ librozid debug \[ktbt\.cpp:[0-9]+/ktbt_get_param\] param_id = 1
     isp_module_handle_t handle{.priv_handle = getter.block};
     std::uint64_t value[8] = {};
     ConsoleCapture console;
-    EXPECT_EQ(getter.get(&handle, 1, value), 0);
-    EXPECT_EQ(console.take(), "") << getter.lines;
-    set_algorithm_log_mask(static_cast<std::uint32_t>(getter.algorithm), 1);
-    EXPECT_EQ(getter.get(&handle, 1, value), 0);
-    EXPECT_THAT(console.take(), MatchesRegex(getter.lines));
+    for (const std::uint32_t flag : {0, 1}) {
+      set_algorithm_log_mask(static_cast<std::uint32_t>(getter.algorithm), flag);
+      EXPECT_EQ(getter.get(&handle, 1, value), 0);
+      EXPECT_THAT(console.take(), MatchesRegex(getter.lines)) << "log flag " << flag;
+    }
   }
 }
 

@@ -182,7 +182,8 @@ class TQISPClient final : public TQISPSwitchState {
   // Temperatures
 
   /// Corrects a temperature of the map (°C) for emissivity, distance and ambient temperature, and stores it
-  /// in kelvin. When it cannot be corrected, as while the ISP is released, it is only converted.
+  /// in kelvin. One that corrects to below -100 °C stores -100 °C, so a warmer map never corrects colder.
+  /// When it cannot be corrected, as while the ISP is released, it is only converted.
   static void secondCorrectionWithRealTempC(float realTempC, float* destinationTempK);
 
   /// Corrects `org_temp` (°C) with a table of the caller's and stores it in kelvin. When it cannot be

@@ -33,10 +33,11 @@ std::int64_t meanResponse() {
          static_cast<std::int64_t>(imageSamples());
 }
 
-/// Each step of the offset-code search sets the next code on the sensor while the frames come.
+/// Each step of the offset-code search sets the next code on the sensor while the frames come. Why a write
+/// was refused is the register access's own affair, so the line says only that it was.
 const char* whyNoCodeIsSet() {
   if (!canWrite(&dev_handle)) return "no register access is installed, so the sensor takes no offset code";
-  return "the sensor took no offset code: the camera refuses register writes while it streams";
+  return "the sensor took no offset code: the register access refused to write it";
 }
 
 CalibrationResult::Table deadPixelBitmap(const Path& file) {

@@ -18,7 +18,8 @@ using namespace isp;
 constexpr double kLowestZoom = 1.001;
 constexpr double kHighestZoom = 3.999;
 
-/// A corrected temperature is never exactly 0 °C, and one below the floor is not believed.
+/// A corrected temperature is never exactly 0 °C. One below the range answers the range's floor: the object
+/// is that cold or colder, and a warmer map never reads colder.
 constexpr double kNearZeroCelsius = 0.01;
 constexpr float kInPlaceOfZero = 0.001F;
 constexpr float kFloorCelsius = -100;
@@ -124,16 +125,20 @@ void TQISPClient::setDistTable(const std::uint16_t* /*table*/) {}
 
 void TQISPClient::secondCorrectionWithRealTempC(float realTempC, float* destinationTempK) {
   if (destinationTempK == nullptr) return;
-  float celsius = realTempC;
+  // A correction that fails leaves its result unwritten, and then the value passes as it was measured.
+  float celsius = NAN;
   {
     const StateLock lock;
     second_correction_process(moduleAt(Slot::second_correction), 0, realTempC, &celsius);
   }
+  const bool corrected = std::isfinite(celsius);
+  if (!corrected) celsius = realTempC;
   if (std::fabs(celsius) < kNearZeroCelsius) celsius = kInPlaceOfZero;
-  if (std::isfinite(celsius) && celsius >= kFloorCelsius) {
+  // The line shows answers within the range only.
+  if (celsius >= kFloorCelsius) {
     console::log("%g", celsius);
-  } else {
-    celsius = realTempC;
+  } else if (corrected) {
+    celsius = kFloorCelsius;
   }
   *destinationTempK = toKelvin(celsius);
 }

@@ -90,13 +90,7 @@ int Module::getParam(isp_module_handle_t* handle, ParamTables tables, std::uint3
   if (handle == nullptr || value == nullptr || handle->priv_handle == nullptr) {
     return fail({paramWithoutHandle, where});
   }
-  const auto echo = [&](const char* text, std::uint32_t number) {
-    if (getEchoHeedsFlag) {
-      debug({text, where}, number);
-    } else {
-      printDebug({text, where}, number);
-    }
-  };
+  const auto echo = [&](const char* text, std::uint32_t number) { printDebug({text, where}, number); };
   if (getEchoesVersion) echo("version = %d", handle->version);
   if (getEchoesId == Echo::always || (getEchoesId == Echo::inVersion0 && handle->version == 0)) {
     echo("param_id = %d", id);

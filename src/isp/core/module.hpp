@@ -62,11 +62,9 @@ struct Module {
   Refusal processWithoutBlock = {nullptr, kOk};  ///< Without a text it counts as missing data.
   Refusal processWithoutData = {"data is NULL", kOk};
 
-  /// Whether `getParam` prints "version = %d" and "param_id = %d", and whether only while the log flag is
-  /// set.
+  /// Whether `getParam` prints "version = %d" and "param_id = %d"; these lines do not wait for the log flag.
   bool getEchoesVersion = false;
   Echo getEchoesId = Echo::never;
-  bool getEchoHeedsFlag = true;
 
   /// Fills the handle with `fields`: version, block, common handle, input, output, callback, argument.
   int init(isp_module_handle_t* handle, const isp_module_handle_t& fields, Where where = Where()) const;

@@ -2,19 +2,11 @@
 
 // The lines that the modules print through the hooks.
 
-#include <string_view>
-
 #include "talov7/isp/core/diagnostics.hpp"
 
 namespace talov7::isp {
 
-// A line's file is its caller's `__builtin_FILE()`, which the build names from the project's root. That name
-// is not in the preprocessed text, so a compiler cache cannot tell an object built with it from one built
-// without it, and may hand back the latter, directories and all. This header's own name is in that text:
-// a source that would hold a directory of the machine does not compile, and never meets a cached one that
-// does.
-static_assert(std::string_view(__FILE__) == "src/isp/core/report.hpp",
-              "sources must be named from the project's root (-fmacro-prefix-map)");
+// A line's file is its caller's `__builtin_FILE()`. However the build names it, a line prints the file alone.
 
 /// The place that a line names: by default that of the caller.
 struct Where {

@@ -18,7 +18,6 @@ inline constexpr Module kTnr = {
     .callsBack = true,
     .paramWithBadVersion = "version is out of range!",
     .getEchoesId = Module::Echo::always,
-    .getEchoHeedsFlag = false,
 };
 
 /// Reads the settings of version 1. The weights go where `pixel` points, which has room for `capacity` of
