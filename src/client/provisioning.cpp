@@ -5,6 +5,7 @@
 
 #include "client/callbacks.hpp"
 #include "client/state.hpp"
+#include "platform/memory_file.hpp"
 #include "platform/text.hpp"
 #include "talov7/camera/camera.hpp"
 #include "talov7/isp/isp_client.hpp"
@@ -59,9 +60,10 @@ std::string joined(const std::optional<std::string>& first, const std::string& s
   return first ? *first + ", and " + second : second;
 }
 
-/// One pass over the items of a gain. A cached table is used when it passes its checks; otherwise the flash's
-/// copy replaces it when that passes them, and otherwise the bundle's default stands in. The host hears of
-/// every table that failed and of every default that stands in for the camera's own, once.
+/// One pass over the items of a gain. A cached table is used when it passes its checks and has a digest; one
+/// without a digest is compared with the flash's copy first. Otherwise the flash's copy replaces it when that
+/// passes its checks, and serves from memory when it cannot be cached; otherwise the bundle's default stands
+/// in. The host hears of every table that failed and of every stand-in for the camera's own table, once.
 class Provider {
  public:
   /// What the host hears of a table: its file name and path, what was wrong and what was done instead.
@@ -76,28 +78,45 @@ class Provider {
   /// An error that names the first table of which no usable copy was found; nothing while all had one.
   const std::optional<Error>& refusal() const { return refusal_; }
 
+  /// The tables that serve from memory, which the paths given for them lead to while these live.
+  const std::vector<std::shared_ptr<const MemoryFile>>& inMemory() const { return inMemory_; }
+
   Path provide(const flash::Layout& layout) {
-    if (!cache_) return fallBack(layout, Path(), "its cache folder cannot be made");
-    Path file = *cache_ / layout.cacheFile;
-    const isp::TableCheck check = isp::checkStoredTable(layout.kind, {high_}, file);
-    if (check) {
-      // Cached before digests existed.
-      if (!check.hasDigest) std::ignore = isp::writeDigest(file, check.content->bytes());
-      return file;
-    }
-    const std::optional<std::string> cached = isp::isAbsent(file) ? std::nullopt : check.problem;
+    const Path file = cache_ ? *cache_ / layout.cacheFile : Path();
+    isp::TableCheck check;
+    check.problem = "has no cache";
+    if (cache_) check = isp::checkStoredTable(layout.kind, {high_}, file);
+    if (check && check.hasDigest) return file;
+    std::optional<std::string> cached = !cache_ || isp::isAbsent(file) ? std::nullopt : check.problem;
     std::string flashProblem;
-    if (const std::optional<Data> table = fetch(layout, flashProblem)) {
-      // A dead-pixel map there may be one that the user measured, so what fails is kept for a look. Whatever
-      // still stands in the way is only a cache.
-      const std::string aside = cached ? isp::setAside(file) + "; " : "";
-      if (isp::clearPlaceOf(file) && isp::saveTable(file, table->bytes())) {
-        if (cached) tell_(layout.cacheFile, file, *cached, aside + "read again from the camera's flash");
+    const std::optional<Data> table = fetch(layout, flashProblem);
+    if (check) {
+      // Cached before digests existed, and perhaps damaged since: only the camera's copy can tell. Without
+      // it, the table serves as it is, and the next start compares it again.
+      if (!table) return file;
+      if (*table == *check.content) {
+        std::ignore = isp::writeDigest(file, check.content->bytes());
         return file;
       }
-      flashProblem = "the camera's table cannot be cached";
+      cached = "differs from its copy in the camera's flash";
     }
-    return fallBack(layout, file, joined(cached, flashProblem));
+    if (!table) return fallBack(layout, file, joined(cached, flashProblem));
+    // A dead-pixel map there may be one that the user measured, so what fails is kept for a look. Whatever
+    // still stands in the way is only a cache.
+    const std::string aside = cached ? isp::setAside(file, layout.kind, {high_}) + "; " : "";
+    if (cache_ && isp::clearPlaceOf(file) && isp::saveTable(file, table->bytes())) {
+      if (cached) tell_(layout.cacheFile, file, *cached, aside + "read again from the camera's flash");
+      return file;
+    }
+    const std::string uncached =
+        joined(cached, cache_ ? "the cache cannot be written" : "its cache folder cannot be made");
+    if (const std::shared_ptr<const MemoryFile> copy = MemoryFile::make(layout.cacheFile, table->bytes())) {
+      tell_(layout.cacheFile, file, uncached,
+            aside + "the camera's table answers from memory until the stream stops");
+      inMemory_.push_back(copy);
+      return copy->path();
+    }
+    return fallBack(layout, file, uncached);
   }
 
  private:
@@ -142,6 +161,7 @@ class Provider {
   const Tell tell_;
   bool hasReadFlash_ = false;
   std::optional<Error> refusal_;
+  std::vector<std::shared_ptr<const MemoryFile>> inMemory_;
 };
 
 }  // namespace
@@ -192,6 +212,7 @@ void TQClient::getFlashDataFilePath(bool high, const Completion& completion, con
   } else {
     TQISPCamera::camera().setL_smartDataPath(found[Item::smartData]);
   }
+  found.inMemory = provider.inMemory();
   state_->files.set(std::move(found));
   if (provider.refusal()) return callIfGiven(completion, false, provider.refusal());
   callIfGiven(completion, true, error);

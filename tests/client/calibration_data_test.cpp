@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -136,6 +137,13 @@ class CalibrationData : public ClientTest {
     return worst;
   }
 
+  /// The table that one calibration makes together with this one, if any.
+  static std::string partnerOf(const std::string& name) {
+    if (name == "new_kt_data.bin") return "new_bt_data.bin";
+    if (name == "new_bt_data.bin") return "new_kt_data.bin";
+    return "";
+  }
+
   static bool isUsers(const std::string& name) {
     return std::find(std::begin(kUserTables), std::end(kUserTables), name) != std::end(kUserTables);
   }
@@ -154,10 +162,18 @@ class CalibrationData : public ClientTest {
         if ((g + d) % stride != 0) continue;
         const auto& [kind, name] = kDamages[d];
         std::vector<std::string> told;
+        std::vector<std::string> setAside;
         for (const std::string& file : group) {
           damage((isUsers(file) ? userFolder : cache) / file, kind);
+          setAside.push_back(file);
+          // Half of the drift pair goes with the other half.
+          const std::string partner = partnerOf(file);
+          if (!partner.empty() && std::find(group.begin(), group.end(), partner) == group.end())
+            setAside.push_back(partner);
+        }
+        for (const std::string& file : setAside) {
           told.push_back(
-              file + ": set aside as " + file + ".damaged; " +
+              file + ": set aside as " + file + ".damaged." + std::to_string(++setAsides[file]) + "; " +
               (isUsers(file) ? "the factory table answers" : "read again from the camera's flash"));
         }
         const std::optional<double> error = worstErrorAfterStart();
@@ -165,9 +181,10 @@ class CalibrationData : public ClientTest {
         EXPECT_THAT(host->heard.get().rejectedTables, UnorderedElementsAreArray(told)) << name;
         WKLog::allLoggersWithLevel();
         EXPECT_EQ(errorLog->lines, static_cast<int>(told.size())) << name;
-        for (const std::string& file : group) {
+        for (const std::string& file : setAside) {
           const Path folder = isUsers(file) ? userFolder : cache;
-          EXPECT_TRUE(standsAt(folder / (file + ".damaged"))) << name << ", " << file;
+          EXPECT_TRUE(standsAt(folder / (file + ".damaged." + std::to_string(setAsides[file]))))
+              << name << ", " << file;
           if (!isUsers(file)) {
             EXPECT_TRUE(outsideToolAccepts(cache / file)) << name << ", " << file;
           }
@@ -184,6 +201,7 @@ class CalibrationData : public ClientTest {
   Path userFolder;
   std::vector<Data> soundUserTables;
   std::string failure;
+  std::map<std::string, int> setAsides;  ///< Of each table so far.
 };
 
 TEST_F(CalibrationData, EveryTableIsStoredWithADigestThatAnOutsideToolChecks) {

@@ -75,11 +75,11 @@ TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
   tooHot[0] = 16 * 774;
   Samples drift(1201, 16384);
   Samples jumping = drift;
-  jumping[600] += 513;
+  jumping[600] += 2049;  // More than an eighth of unity.
   Bytes dead(6144, 0xFF);
-  std::fill_n(dead.begin(), 6144 / 16, 0);  // Exactly one pixel in 16.
+  std::fill_n(dead.begin(), 6144 / 4, 0);  // Exactly one pixel in 4.
   Bytes deader = dead;
-  deader[6144 / 16] = 0xFE;
+  deader[6144 / 4] = 0xFE;
 
   const struct {
     TableKind kind;

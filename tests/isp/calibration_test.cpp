@@ -104,7 +104,7 @@ TEST_F(Calibration, UnlockingEndsOnlyAStartedShutterCalibrationAndLeavesNoTrace)
   EXPECT_TRUE(client.bCalibrating());
   client.unlockCalibration();
   EXPECT_EQ(feedCalibrations(flatFrame(12000)), 1);
-  EXPECT_EQ(files::read(*client.bDataBinPath()), Data::copyOf(Samples(kPixels, 0)));
+  EXPECT_FALSE(files::exists(*client.bDataBinPath())) << "an interrupted cycle saves nothing";
 
   client.bCalibration(done.plain());
   EXPECT_EQ(feedCalibrations(flatFrame(9000)), shutterFrames());
@@ -191,8 +191,9 @@ TEST_F(Calibration, ARefusedTableIsToldUnderTheOperationThatMetIt) {
   configer.nuc_t_path = scratchDirectory();
   EXPECT_FALSE(TQISPClient::initialWithConfiger(configer));
   client.setTableFaultHandler(nullptr);
+  EXPECT_TRUE(done.tables.at(0).empty()) << "its completion gets no table";
   EXPECT_THAT(heard.get(),
-              ElementsAre("rmvcCalibration: " + cover + ": not saved",
+              ElementsAre("rmvcCalibration: " + cover + ": not saved: the ISP keeps its previous table",
                           HasSubstr("initialWithConfiger: " + configer.nuc_t_path.filename().string())));
 }
 
@@ -361,7 +362,7 @@ TEST_F(Calibration, TheBundleIsNeverWrittenOrCleared) {
   client.rmvcCalibration(done.table());
   feedCalibrations(flatFrame(9000));
   client.clearCalibrationData();
-  EXPECT_THAT(done.successes, ElementsAre(true));
+  EXPECT_THAT(done.successes, ElementsAre(false)) << "what cannot be saved fails";
   EXPECT_FALSE(files::exists(unwritten));
   EXPECT_TRUE(files::exists(file));
 

@@ -78,6 +78,12 @@ TEST_F(Client, UserTablesWinOverTheFactorysAndBelongToOneCameraAndGain) {
   writeFile(*client.kDataBinPath(), Samples(kPixels, 8192));
   writeFile(*client.bDataBinPath(), Samples(kPixels, 4000));
   writeFile(*client.btDataBinPath(), neutralOffsets(6));
+  // Half of the drift pair means nothing: the factory's pair answers.
+  setUpIsp();
+  EXPECT_EQ(feed(flatFrame(8383))->temperatures.samples()[kCentre], 4000 + (16383 - 5884) / 2);
+  EXPECT_TRUE(files::exists(client.btDataBinPath()->string() + ".damaged.1"));
+  writeFile(*client.btDataBinPath(), neutralOffsets(6));
+  writeFile(*client.ktDataBinPath(), Samples(1201, 16384));
   setUpIsp();
   const Answer answer = feed(flatFrame(8383)).value();
   EXPECT_EQ(answer.corrected.samples()[kCentre], 4000 / 4 + 4884);
