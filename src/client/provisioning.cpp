@@ -6,6 +6,7 @@
 #include "client/callbacks.hpp"
 #include "client/state.hpp"
 #include "platform/memory_file.hpp"
+#include "platform/temporaries.hpp"
 #include "platform/text.hpp"
 #include "talov7/camera/camera.hpp"
 #include "talov7/isp/isp_client.hpp"
@@ -185,6 +186,11 @@ void TQClient::identifyCamera(ErrorOut error) {
 }
 
 void TQClient::getFlashDataFilePath(bool high, const Completion& completion, const Progress& progress) {
+  // What a process that was killed while it saved left behind.
+  for (const Path& folder :
+       {sandbox::documents() / "flash_data", sandbox::documents() / "isp_cal", sandbox::preferences()}) {
+    files::sweepTemporaries(folder);
+  }
   CalibrationFiles found{.gainHigh = high};
   std::optional<Error> error;
   if (TQISPCamera::streamOpened()) TQISPCamera::stopStream(&error);
