@@ -144,6 +144,14 @@ class CalibrationData : public ClientTest {
     return "";
   }
 
+  /// One damaged file at a time, each with every damage, and a table of the worst error of each.
+  void damageOneAtATime(bool withDigests);
+
+  void removeDigests() {
+    for (const char* name : kCachedTables) files::remove(cache / (std::string(name) + ".sha256"));
+    for (const char* name : kUserTables) files::remove(userFolder / (std::string(name) + ".sha256"));
+  }
+
   static bool isUsers(const std::string& name) {
     return std::find(std::begin(kUserTables), std::end(kUserTables), name) != std::end(kUserTables);
   }
@@ -152,8 +160,10 @@ class CalibrationData : public ClientTest {
   /// time. Each damaged file is set aside, the camera's tables come again from its flash, the host hears of
   /// each file once, and the targets read true. The worst errors, a row for each group and a column for each
   /// damage. With a `stride` of n, group g takes only the damages d for which g + d is a multiple of n.
+  /// Without digests the host hears of what the checks find, which depends on the damage: then only the
+  /// readings count, and a start may fail instead when it names the file.
   std::vector<std::vector<double>> worstErrors(const std::vector<std::vector<std::string>>& groups,
-                                               std::size_t stride = 1) {
+                                               std::size_t stride = 1, bool withDigests = true) {
     std::vector<std::vector<double>> worst;
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const std::vector<std::string>& group = groups[g];
@@ -161,6 +171,7 @@ class CalibrationData : public ClientTest {
       for (std::size_t d = 0; d < std::size(kDamages); ++d) {
         if ((g + d) % stride != 0) continue;
         const auto& [kind, name] = kDamages[d];
+        if (!withDigests) removeDigests();
         std::vector<std::string> told;
         std::vector<std::string> setAside;
         for (const std::string& file : group) {
@@ -177,6 +188,15 @@ class CalibrationData : public ClientTest {
               (isUsers(file) ? "the factory table answers" : "read again from the camera's flash"));
         }
         const std::optional<double> error = worstErrorAfterStart();
+        if (!withDigests) {
+          if (!error) {
+            EXPECT_THAT(failure, testing::HasSubstr(group.front())) << name;
+          }
+          EXPECT_LT(error.value_or(0), 0.5) << name << ", " << group.front();
+          restoreUserTables();
+          worst.back().push_back(error.value_or(NAN));
+          continue;
+        }
         EXPECT_LT(error.value_or(INFINITY), 0.5) << name << ", " << group.front() << ": " << failure;
         EXPECT_THAT(host->heard.get().rejectedTables, UnorderedElementsAreArray(told)) << name;
         WKLog::allLoggersWithLevel();
@@ -229,18 +249,89 @@ constexpr std::size_t kDamageStride =
 constexpr std::size_t kDamageStride = 1;
 #endif
 
-// One damaged file at a time, each with every damage, and the worst error of each.
-TEST_F(CalibrationData, OneDamagedTableAtATimeLeavesTheTargetsTrue) {
+void CalibrationData::damageOneAtATime(bool withDigests) {
   std::vector<std::vector<std::string>> groups;
   for (const char* name : kCachedTables) groups.push_back({name});
   for (const char* name : kUserTables) groups.push_back({name});
-  const std::vector<std::vector<double>> worst = worstErrors(groups, kDamageStride);
+  const std::vector<std::vector<double>> worst = worstErrors(groups, kDamageStride, withDigests);
   if (kDamageStride != 1) return;
-  std::printf("%-16s", "worst error (K)");
+  std::printf("%-16s", withDigests ? "worst error (K)" : "without digests");
   for (const auto& [kind, name] : kDamages) std::printf(" %11s", name);
   for (std::size_t i = 0; i < groups.size(); ++i) {
     std::printf("\n%-16s", groups[i].front().c_str());
     for (const double error : worst[i]) std::printf(" %11.3f", error);
+  }
+  std::printf("\n");
+}
+
+TEST_F(CalibrationData, OneDamagedTableAtATimeLeavesTheTargetsTrue) {
+  damageOneAtATime(true);
+}
+
+// Tables from before digests: a cached one is compared with the camera's copy, a user's checked as before.
+TEST_F(CalibrationData, WithoutDigestsOneDamagedTableAtATimeLeavesTheTargetsTrueOrIsNamed) {
+  damageOneAtATime(false);
+}
+
+// After a two-point calibration of an aged sensor, half of the new drift pair damaged: the pair is set aside
+// whole, and every target reads as with the factory's pair, never with half of each.
+TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
+  const char* const pair[] = {"new_kt_data.bin", "new_bt_data.bin"};
+  for (const char* file : pair) {
+    files::remove(userFolder / file);
+    files::remove(userFolder / (std::string(file) + ".sha256"));
+  }
+  camera->sensor().age({.gain = 0.94, .biasKelvin = -1.5});
+  // Each target's reading after a fresh start.
+  const auto readings = [&]() -> std::vector<float> {
+    if (!startAndCycle()) return {};
+    std::vector<float> all;
+    for (const sim::Target& target : sim::roomTargets()) all.push_back(measure(target.area));
+    return all;
+  };
+  const std::vector<float> factory = readings();
+  for (const auto& [celsius, point] :
+       {std::pair(25.0F, &TQClient::secondCalibrationWithDoubleLowPoint),
+        std::pair(110.0F, &TQClient::secondCalibrationWithDoubleHighPointTemp)}) {
+    show(sim::Scene({celsius}));
+    ASSERT_TRUE(outcomeOf([&](auto done) { (client.*point)(celsius, done); }));
+  }
+  camera->sensor().setScene(sim::room());
+  const std::vector<float> users = readings();
+  ASSERT_EQ(users.size(), factory.size());
+  std::vector<Data> sound;
+  for (const char* file : pair) {
+    sound.push_back(files::read(userFolder / file).value());
+    sound.push_back(files::read(userFolder / (std::string(file) + ".sha256")).value());
+  }
+
+  std::printf("%-16s %-12s", "off by (K)", "from");
+  for (const sim::Target& target : sim::roomTargets()) std::printf(" %7.2f", target.celsius);
+  std::printf("\n%-16s %-12s", "", "factory's");
+  for (const float reading : factory) std::printf(" %7.2f", reading);
+  std::printf("\n%-16s %-12s", "", "user's");
+  for (const float reading : users) std::printf(" %7.2f", reading);
+  for (const char* file : pair) {
+    for (const auto& [kind, name] : kDamages) {
+      damage(userFolder / file, kind);
+      const std::vector<float> now = readings();
+      ASSERT_EQ(now.size(), factory.size()) << file << ", " << name;
+      float fromFactory = 0;
+      float fromUsers = 0;
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        fromFactory = std::max(fromFactory, std::abs(now[i] - factory[i]));
+        fromUsers = std::max(fromUsers, std::abs(now[i] - users[i]));
+      }
+      EXPECT_LT(std::min(fromFactory, fromUsers), 0.3) << file << ", " << name;
+      std::printf("\n%-16s %-12s", file, name);
+      for (const float reading : now) std::printf(" %7.2f", reading);
+      for (std::size_t i = 0; i < std::size(pair); ++i) {
+        files::remove(userFolder / pair[i]);
+        ASSERT_TRUE(files::replace(userFolder / pair[i], sound[2 * i].bytes()));
+        ASSERT_TRUE(
+            files::replace(userFolder / (std::string(pair[i]) + ".sha256"), sound[2 * i + 1].bytes()));
+      }
+    }
   }
   std::printf("\n");
 }

@@ -96,13 +96,15 @@ Verdict nucT(Bytes table, TableScope scope) {
   return std::nullopt;
 }
 
-/// A pixel's gain is the mean response over its own, so most pixels of any sensor lie near unity; dead ones
-/// have none and the weakest are held at 0xFFFF. With half of them at either, the picture would be mostly
-/// filled in, which no working camera needs, while erased or zeroed storage reads all of them so.
+/// A pixel's gain is the mean response over its own, and the pixels of a sensor differ in response by a few
+/// per cent, so most gains lie near unity. One whose response is half again or two thirds of the mean is a
+/// defect; a sensor with half of its pixels so gives no picture. Zeroed, erased or garbled storage has far
+/// fewer gains that near: random words, for one, only about two in five.
 Verdict gains(Bytes table, TableScope /*scope*/) {
   const auto words = wordsOf<std::uint16_t>(table);
-  const auto nearUnity = std::count_if(words.begin(), words.end(),
-                                       [](std::uint16_t g) { return g >= kOneQ15 / 4 && g < 0xFFFF; });
+  const auto nearUnity = std::count_if(words.begin(), words.end(), [](std::uint16_t g) {
+    return g >= kOneQ15 * 2 / 3 && g <= kOneQ15 * 3 / 2;
+  });
   if (static_cast<std::size_t>(nearUnity) <= words.size() / 2) return "has too few gains near unity";
   return std::nullopt;
 }
