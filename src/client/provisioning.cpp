@@ -102,6 +102,12 @@ class Provider {
       cached = "differs from its copy in the camera's flash";
     }
     if (!table) return fallBack(layout, file, joined(cached, flashProblem));
+    if (check.content && *check.content == *table) {
+      // The table is the camera's own; only its digest was wrong.
+      std::ignore = isp::writeDigest(file, table->bytes());
+      tell_(layout.cacheFile, file, *cached, "its digest is made anew: the table matches the camera's flash");
+      return file;
+    }
     // A dead-pixel map there may be one that the user measured, so what fails is kept for a look. Whatever
     // still stands in the way is only a cache.
     const std::string aside = cached ? isp::setAside(file, layout.kind, {high_}) + "; " : "";

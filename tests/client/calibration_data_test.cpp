@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/fixture.hpp"
+#include "harness/file_fault.hpp"
 #include "talov7/isp/isp_client.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/platform/bundle.hpp"
@@ -129,6 +130,10 @@ class CalibrationData : public ClientTest {
       failure = started.error ? started.error->localizedDescription() : "";
       return std::nullopt;
     }
+    return worstErrorOnceCycled();
+  }
+
+  double worstErrorOnceCycled() {
     EXPECT_TRUE(shutterCycle());
     double worst = 0;
     for (const sim::Target& target : sim::roomTargets()) {
@@ -183,8 +188,14 @@ class CalibrationData : public ClientTest {
             setAside.push_back(partner);
         }
         for (const std::string& file : setAside) {
+          const bool damaged = std::find(group.begin(), group.end(), file) != group.end();
+          // A sound partner is the same each time: it is kept once.
+          const bool kept = !damaged && soundCopies.count(file) != 0;
+          if (!damaged && !kept) soundCopies[file] = setAsides[file] + 1;
+          const std::string copy =
+              file + ".damaged." + std::to_string(kept ? soundCopies[file] : ++setAsides[file]);
           told.push_back(
-              file + ": set aside as " + file + ".damaged." + std::to_string(++setAsides[file]) + "; " +
+              file + (kept ? ": kept already as " : ": set aside as ") + copy + "; " +
               (isUsers(file) ? "the factory table answers" : "read again from the camera's flash"));
         }
         const std::optional<double> error = worstErrorAfterStart();
@@ -203,7 +214,8 @@ class CalibrationData : public ClientTest {
         EXPECT_EQ(errorLog->lines, static_cast<int>(told.size())) << name;
         for (const std::string& file : setAside) {
           const Path folder = isUsers(file) ? userFolder : cache;
-          EXPECT_TRUE(standsAt(folder / (file + ".damaged." + std::to_string(setAsides[file]))))
+          EXPECT_TRUE(standsAt(folder / (file + ".damaged." + std::to_string(setAsides[file]))) ||
+                      soundCopies.count(file) != 0)
               << name << ", " << file;
           if (!isUsers(file)) {
             EXPECT_TRUE(outsideToolAccepts(cache / file)) << name << ", " << file;
@@ -222,6 +234,8 @@ class CalibrationData : public ClientTest {
   std::vector<Data> soundUserTables;
   std::string failure;
   std::map<std::string, int> setAsides;  ///< Of each table so far.
+  std::map<std::string, int>
+      soundCopies;  ///< The copy of each sound table that was set aside with its partner.
 };
 
 TEST_F(CalibrationData, EveryTableIsStoredWithADigestThatAnOutsideToolChecks) {
@@ -334,6 +348,82 @@ TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
     }
   }
   std::printf("\n");
+}
+
+// The user's own dead-pixel map, which only the cache holds, is in place or in a set-aside copy whatever
+// happens to it, its digest or the tables that replace it.
+TEST_F(CalibrationData, TheUsersDeadPixelMapSurvivesAnySequenceOfDamage) {
+  const Path map = cache / "dp.bin";
+  const Path digest = cache / "dp.bin.sha256";
+  ASSERT_TRUE(outcomeOf([](auto done) {
+    TQISPClient::ispClient().dpManualAutoCalibrationWithRow(
+        10, 20, [done](const Data& table) { done(!table.empty(), std::nullopt); });
+  }));
+  const Data users = files::read(map).value();
+  const auto survives = [&] {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(cache, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if ((name == "dp.bin" || name.starts_with("dp.bin.damaged.")) && !name.ends_with(".sha256") &&
+          files::read(entry->path()) == users) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // A digest garbled or removed, or the table damaged so.
+  enum class Hit { digestGarbled, digestRemoved, table };
+  const std::pair<Hit, Damage> steps[] = {
+      {Hit::digestGarbled, {}},         {Hit::table, Damage::bitFlipped}, {Hit::digestRemoved, {}},
+      {Hit::table, Damage::zeroFilled}, {Hit::digestGarbled, {}},         {Hit::table, Damage::garbled},
+      {Hit::table, Damage::emptied},    {Hit::digestGarbled, {}},         {Hit::table, Damage::bitFlipped},
+      {Hit::table, Damage::folder},     {Hit::digestRemoved, {}},         {Hit::table, Damage::onesFilled},
+      {Hit::table, Damage::unreadable}, {Hit::digestGarbled, {}},         {Hit::table, Damage::halved},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto& [hit, kind] = steps[i];
+    if (hit == Hit::table) damage(map, kind);
+    if (hit == Hit::digestRemoved) files::remove(digest);
+    if (hit == Hit::digestGarbled) {
+      ASSERT_TRUE(files::replace(digest, bytesOf(std::string(70, 'f'))));
+    }
+    ASSERT_TRUE(start()) << i;
+    nextFrame();  // The ISP is set up.
+    EXPECT_TRUE(survives()) << "after step " << i;
+  }
+}
+
+// Each file step of a start that caches the camera's NUC-T table failing in turn: where the table cannot be
+// cached, the camera's own answers from memory for that stream, never another camera's, and the host is told.
+TEST_F(CalibrationData, ATableThatCannotBeCachedAnswersFromMemoryUntilTheStreamStops) {
+  const Path table = cache / "nuc_t.bin";
+  bool servedFromMemory = false;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(stop());
+    files::remove(table);
+    files::remove(cache / "nuc_t.bin.sha256");
+    host->heard.with([](Host::Heard& so) { so.rejectedTables.clear(); });
+    bool struck = false;
+    {
+      const FileFault fault(step);
+      ASSERT_TRUE(start());
+      struck = fault.struck();
+    }
+    EXPECT_LT(worstErrorOnceCycled(), 0.5);
+    const std::vector<std::string> told = host->heard.get().rejectedTables;
+    if (std::find(told.begin(), told.end(),
+                  "nuc_t.bin: the camera's table answers from memory until the stream stops") != told.end()) {
+      servedFromMemory = true;
+      EXPECT_THAT(client.nuctPath().string(), testing::StartsWith("/proc/self/fd/"));
+      ASSERT_TRUE(stop());
+      EXPECT_EQ(client.nuctPath(), Path()) << "its copy is gone";
+    }
+    if (!struck) break;
+  }
+  EXPECT_TRUE(servedFromMemory);
+  EXPECT_TRUE(outsideToolAccepts(table)) << "cached once it can be";
 }
 
 TEST_F(CalibrationData, AFlashTableThatFailsIsNotCachedAndTheBundlesDefaultStandsIn) {

@@ -187,7 +187,7 @@ constexpr TableKindInfo kKinds[] = {
 /// one.
 constexpr std::size_t kLongestDigest = 2048;
 
-/// Set-aside copies of one table that are kept; the oldest goes first when another is made.
+/// Set-aside copies of one table that are kept.
 constexpr int kKeptSetAsides = 4;
 
 std::string sha256Of(Bytes content) {
@@ -248,16 +248,32 @@ std::vector<std::pair<int, Path>> setAsideCopies(const Path& file) {
   return copies;
 }
 
-/// Drops the oldest copy that fails its kind's checks, else the oldest, until there is room for one more: a
-/// copy that passes them may be a table of the user's whose digest alone was hit. The newest stays, so that
-/// the numbers keep growing.
+bool isPlainFile(const Path& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
+}
+
+/// How much a set-aside copy may still be worth: 0 when it fails its kind's checks, 1 when it is what erased
+/// storage or a stray link leaves, 2 when it may be a table of the user's whose digest alone was hit.
+int worthOf(const Path& copy, TableKind kind, TableScope scope) {
+  const std::optional<Data> content = files::read(copy, tableSize(kind, scope) + 1);
+  if (!content || tableProblem(kind, scope, content->bytes())) return 0;
+  return isPlainFile(copy) && !isConstant(content->bytes()) ? 2 : 1;
+}
+
+/// Drops copies until there is room for one more: the least worth first, the oldest of those first. The
+/// newest stays, so that the numbers keep growing.
 void makeRoomForASetAside(std::vector<std::pair<int, Path>>& copies, TableKind kind, TableScope scope) {
   while (copies.size() >= static_cast<std::size_t>(kKeptSetAsides)) {
-    auto doomed = std::find_if(copies.begin(), copies.end() - 1, [&](const auto& copy) {
-      const std::optional<Data> content = files::read(copy.second, tableSize(kind, scope) + 1);
-      return !content || tableProblem(kind, scope, content->bytes());
-    });
-    if (doomed == copies.end() - 1) doomed = copies.begin();
+    auto doomed = copies.begin();
+    int least = worthOf(doomed->second, kind, scope);
+    for (auto copy = copies.begin() + 1; copy != copies.end() - 1 && least > 0; ++copy) {
+      const int worth = worthOf(copy->second, kind, scope);
+      if (worth < least) {
+        doomed = copy;
+        least = worth;
+      }
+    }
     if (!files::remove(doomed->second)) return;
     files::remove(digestPathOf(doomed->second));
     copies.erase(doomed);
@@ -340,6 +356,16 @@ bool isAbsent(const Path& file) {
 
 std::string setAside(const Path& file, TableKind kind, TableScope scope) {
   std::vector<std::pair<int, Path>> copies = setAsideCopies(file);
+  // The same damage met again needs no second copy, and takes no room from the others.
+  // A link is compared with nothing: what it leads to may change.
+  if (const std::optional<Data> content = isPlainFile(file) ? files::read(file) : std::nullopt) {
+    for (const auto& [number, copy] : copies) {
+      if (isPlainFile(copy) && files::read(copy) == content && files::remove(file)) {
+        files::remove(digestPathOf(file));
+        return "kept already as " + copy.filename().string();
+      }
+    }
+  }
   // Numbers only grow, so that no copy is ever overwritten.
   Path aside = file;
   aside += ".damaged." + std::to_string(copies.empty() ? 1 : copies.back().first + 1);
