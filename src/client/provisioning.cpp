@@ -1,6 +1,7 @@
 // Bringing a camera's calibration files to disk: from its cache, else its flash, else the bundle.
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "client/callbacks.hpp"
@@ -83,6 +84,7 @@ class Provider {
   const std::vector<std::shared_ptr<const MemoryFile>>& inMemory() const { return inMemory_; }
 
   Path provide(const flash::Layout& layout) {
+    source_[static_cast<std::size_t>(layout.item)] = Source::cache;
     const Path file = cache_ ? *cache_ / layout.cacheFile : Path();
     isp::TableCheck check;
     check.problem = "has no cache";
@@ -101,13 +103,50 @@ class Provider {
       }
       cached = "differs from its copy in the camera's flash";
     }
-    if (!table) return fallBack(layout, file, joined(cached, flashProblem));
-    if (check.content && *check.content == *table) {
+    if (table && check.content && *check.content == *table) {
       // The table is the camera's own; only its digest was wrong.
       std::ignore = isp::writeDigest(file, table->bytes());
       tell_(layout.cacheFile, file, *cached, "its digest is made anew: the table matches the camera's flash");
       return file;
     }
+    return fromFlash(layout, file, cached, table, flashProblem);
+  }
+
+  /// The drift tables are written to the flash together, so both come from one place: one read anew from the
+  /// flash takes a cached partner from before with it, and one that the bundle stands in for takes its
+  /// partner to the bundle too.
+  void matchDriftPair(CalibrationFiles& found) {
+    constexpr Item kPair[] = {Item::kt, Item::bt};
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t i = 0; i < std::size(kPair); ++i) {
+        const flash::Layout& layout = flash::layoutOf(kPair[i]);
+        const Item partner = kPair[1 - i];
+        const std::string with = std::string("goes with ") + flash::layoutOf(partner).cacheFile;
+        const Path file = cache_ ? *cache_ / layout.cacheFile : Path();
+        if (sourceOf(partner) == Source::bundle && sourceOf(kPair[i]) != Source::bundle) {
+          found[kPair[i]] = fallBack(layout, file, with + ", for which the bundle's default answers");
+        } else if (sourceOf(partner) == Source::flash && sourceOf(kPair[i]) == Source::cache) {
+          std::string flashProblem;
+          const std::optional<Data> table = fetch(layout, flashProblem);
+          if (table && files::read(file) == table) continue;
+          found[kPair[i]] = fromFlash(layout, file, with + ", which was read again from the camera's flash",
+                                      table, flashProblem);
+        }
+      }
+    }
+  }
+
+ private:
+  /// Where a table comes from.
+  enum class Source { cache, flash, bundle };
+
+  Source sourceOf(Item item) const { return source_[static_cast<std::size_t>(item)]; }
+
+  /// The flash's table in place of what the cache holds, of which `cached` says what is wrong.
+  Path fromFlash(const flash::Layout& layout, const Path& file, const std::optional<std::string>& cached,
+                 const std::optional<Data>& table, const std::string& flashProblem) {
+    if (!table) return fallBack(layout, file, joined(cached, flashProblem));
+    source_[static_cast<std::size_t>(layout.item)] = Source::flash;
     // A dead-pixel map there may be one that the user measured, so what fails is kept for a look. Whatever
     // still stands in the way is only a cache.
     const std::string aside = cached ? isp::setAside(file, layout.kind, {high_}) + "; " : "";
@@ -126,7 +165,6 @@ class Provider {
     return fallBack(layout, file, uncached);
   }
 
- private:
   /// The flash's table for the cache, or nothing and why not.
   std::optional<Data> fetch(const flash::Layout& layout, std::string& problem) {
     hasReadFlash_ = true;
@@ -145,6 +183,7 @@ class Provider {
 
   /// The bundle's default, which belongs to no camera in particular, and must pass the checks of its kind.
   Path fallBack(const flash::Layout& layout, const Path& file, const std::string& problem) {
+    source_[static_cast<std::size_t>(layout.item)] = Source::bundle;
     Path fallback = bundleDefault(layout, high_);
     const isp::TableCheck check = isp::checkStoredTable(layout.kind, {high_}, fallback);
     if (check) {
@@ -169,6 +208,7 @@ class Provider {
   bool hasReadFlash_ = false;
   std::optional<Error> refusal_;
   std::vector<std::shared_ptr<const MemoryFile>> inMemory_;
+  std::array<Source, flash::kItemCount> source_ = {};
 };
 
 }  // namespace
@@ -217,6 +257,7 @@ void TQClient::getFlashDataFilePath(bool high, const Completion& completion, con
                     });
   for (const flash::Layout& layout : flash::kItems) {
     found[layout.item] = provider.provide(layout);
+    if (layout.item == Item::bt) provider.matchDriftPair(found);
     callIfGiven(progress, provider.hasReadFlash(), layout.progress);
   }
   if (high) {

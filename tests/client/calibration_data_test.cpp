@@ -319,7 +319,8 @@ TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
     sound.push_back(files::read(userFolder / (std::string(file) + ".sha256")).value());
   }
 
-  std::printf("%-16s %-12s", "off by (K)", "from");
+  float worstOff = 0;
+  std::printf("%-16s %-12s", "reading (°C)", "truth");
   for (const sim::Target& target : sim::roomTargets()) std::printf(" %7.2f", target.celsius);
   std::printf("\n%-16s %-12s", "", "factory's");
   for (const float reading : factory) std::printf(" %7.2f", reading);
@@ -339,6 +340,7 @@ TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
       EXPECT_LT(std::min(fromFactory, fromUsers), 0.3) << file << ", " << name;
       std::printf("\n%-16s %-12s", file, name);
       for (const float reading : now) std::printf(" %7.2f", reading);
+      worstOff = std::max(worstOff, std::min(fromFactory, fromUsers));
       for (std::size_t i = 0; i < std::size(pair); ++i) {
         files::remove(userFolder / pair[i]);
         ASSERT_TRUE(files::replace(userFolder / pair[i], sound[2 * i].bytes()));
@@ -347,7 +349,17 @@ TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
       }
     }
   }
-  std::printf("\n");
+  std::printf("\nworst off by %.2f K\n", worstOff);
+
+  // Without the user's pair the cached one answers, which is the factory's, while the flash holds the new
+  // pair. A cached half read again from the flash takes its partner with it.
+  for (const char* file : pair) files::remove(userFolder / file);
+  damage(cache / "kt.bin", Damage::zeroFilled);
+  const std::vector<float> now = readings();
+  ASSERT_EQ(now.size(), users.size());
+  for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], users[i], 0.3) << i;
+  EXPECT_THAT(host->heard.get().rejectedTables,
+              testing::Contains(testing::StartsWith("bt.bin: set aside as bt.bin.damaged.")));
 }
 
 // The user's own dead-pixel map, which only the cache holds, is in place or in a set-aside copy whatever
