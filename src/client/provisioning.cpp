@@ -85,7 +85,7 @@ class Provider {
 
   Path provide(const flash::Layout& layout) {
     source_[static_cast<std::size_t>(layout.item)] = Source::cache;
-    const Path file = cache_ ? *cache_ / layout.cacheFile : Path();
+    Path file = cache_ ? *cache_ / layout.cacheFile : Path();
     isp::TableCheck check;
     check.problem = "has no cache";
     if (cache_) check = isp::checkStoredTable(layout.kind, {high_}, file);

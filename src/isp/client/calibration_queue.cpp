@@ -59,6 +59,7 @@ bool saveTables(const std::vector<CalibrationResult::Table>& tables, TableScope 
   if (!faults.empty() || group.empty()) return group.empty() && faults.empty();
 
   std::vector<Before> before;
+  before.reserve(group.size());
   for (const StoredTable& table : group) {
     before.push_back({files::read(table.file), files::read(digestPathOf(table.file))});
   }
