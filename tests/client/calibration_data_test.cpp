@@ -304,12 +304,10 @@ TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
     return all;
   };
   const std::vector<float> factory = readings();
-  for (const auto& [celsius, point] :
-       {std::pair(25.0F, &TQClient::secondCalibrationWithDoubleLowPoint),
-        std::pair(110.0F, &TQClient::secondCalibrationWithDoubleHighPointTemp)}) {
-    show(sim::Scene({celsius}));
-    ASSERT_TRUE(outcomeOf([&](auto done) { (client.*point)(celsius, done); }));
-  }
+  show(sim::Scene({25}));
+  ASSERT_TRUE(outcomeOf([&](auto done) { client.secondCalibrationWithDoubleLowPoint(25, done); }));
+  show(sim::Scene({110}));
+  ASSERT_TRUE(outcomeOf([&](auto done) { client.secondCalibrationWithDoubleHighPointTemp(110, done); }));
   camera->sensor().setScene(sim::room());
   const std::vector<float> users = readings();
   ASSERT_EQ(users.size(), factory.size());
