@@ -1,5 +1,7 @@
 // Damaged calibration files, one kind of damage at a time, through real starts on the simulated camera.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -285,6 +287,28 @@ TEST_F(CalibrationData, OneDamagedTableAtATimeLeavesTheTargetsTrue) {
 // Tables from before digests: a cached one is compared with the camera's copy, a user's checked as before.
 TEST_F(CalibrationData, WithoutDigestsOneDamagedTableAtATimeLeavesTheTargetsTrueOrIsNamed) {
   damageOneAtATime(false);
+}
+
+// A damaged cached table beside a digest that is missing, a folder or a pipe is compared with the camera's
+// copy, and read again from there.
+TEST_F(CalibrationData, ADamagedTableWithoutAReadableDigestIsReadAgainFromTheFlash) {
+  enum class Digest { missing, folder, pipe };
+  for (std::size_t t = 0; t < std::size(kCachedTables); ++t) {
+    for (const Digest digest : {Digest::missing, Digest::folder, Digest::pipe}) {
+      if ((t + static_cast<std::size_t>(digest)) % (kDamageStride == 1 ? 1 : 3) != 0) continue;
+      const Path table = cache / kCachedTables[t];
+      const Path digestFile = cache / (std::string(kCachedTables[t]) + ".sha256");
+      damage(table, Damage::bitFlipped);
+      files::remove(digestFile);
+      const bool made = digest == Digest::missing ||
+                        (digest == Digest::folder ? files::ensureDirectory(digestFile / "inside")
+                                                  : mkfifo(digestFile.c_str(), 0600) == 0);
+      ASSERT_TRUE(made);
+      EXPECT_LT(worstErrorAfterStart().value_or(INFINITY), 0.5)
+          << kCachedTables[t] << ", digest " << int(digest) << ": " << failure;
+      EXPECT_TRUE(outsideToolAccepts(table)) << kCachedTables[t] << ", digest " << int(digest);
+    }
+  }
 }
 
 // After a two-point calibration of an aged sensor, half of the new drift pair damaged: the pair is set aside
