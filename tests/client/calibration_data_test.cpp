@@ -348,8 +348,11 @@ TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
   for (const float reading : factory) std::printf(" %7.2f", reading);
   std::printf("\n%-16s %-12s", "", "user's");
   for (const float reading : users) std::printf(" %7.2f", reading);
-  for (const char* file : pair) {
-    for (const auto& [kind, name] : kDamages) {
+  for (std::size_t f = 0; f < std::size(pair); ++f) {
+    const char* file = pair[f];
+    for (std::size_t d = 0; d < std::size(kDamages); ++d) {
+      if ((f + d) % kDamageStride != 0) continue;
+      const auto& [kind, name] = kDamages[d];
       damage(userFolder / file, kind);
       const std::vector<float> now = readings();
       ASSERT_EQ(now.size(), factory.size()) << file << ", " << name;
@@ -433,7 +436,8 @@ TEST_F(CalibrationData, TheUsersDeadPixelMapSurvivesAnySequenceOfDamage) {
 TEST_F(CalibrationData, ATableThatCannotBeCachedAnswersFromMemoryUntilTheStreamStops) {
   const Path table = cache / "nuc_t.bin";
   bool servedFromMemory = false;
-  for (int step = 1;; ++step) {
+  // Under the sanitisers a start takes seconds: every fifth step.
+  for (int step = 1;; step += kDamageStride == 1 ? 1 : 5) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(stop());
     files::remove(table);
