@@ -23,20 +23,22 @@ bool mayChange(const std::optional<Path>& file) {
   return file && !file->empty() && !bundle::contains(*file);
 }
 
-/// What stands at a file's place and its digest's, to be put back when a save fails midway.
+/// What stands at a file's place, to be put back when a save fails midway: its content, or nothing when
+/// nothing stood there. What cannot be read is left alone.
 struct Before {
-  std::optional<Data> table;
-  std::optional<Data> digest;
-};
+  explicit Before(const Path& path) : content(files::read(path)), absent(isAbsent(path)) {}
 
-/// Puts back what stood there, as far as it can.
-void putBack(const Path& file, const Before& before) {
-  const auto restore = [](const Path& path, const std::optional<Data>& content) {
-    std::ignore = content ? files::replace(path, content->bytes()) : files::remove(path);
-  };
-  restore(file, before.table);
-  restore(digestPathOf(file), before.digest);
-}
+  void putBack(const Path& path) const {
+    if (content) {
+      std::ignore = files::replace(path, content->bytes());
+    } else if (absent) {
+      files::remove(path);
+    }
+  }
+
+  std::optional<Data> content;
+  bool absent;
+};
 
 /// Saves the new tables of one calibration, all or none. Each that cannot be saved is added to `faults` with
 /// its cause; then the files hold what they held before.
@@ -58,15 +60,17 @@ bool saveTables(const std::vector<CalibrationResult::Table>& tables, TableScope 
   }
   if (!faults.empty() || group.empty()) return group.empty() && faults.empty();
 
-  std::vector<Before> before;
+  std::vector<std::pair<Before, Before>> before;
   before.reserve(group.size());
-  for (const StoredTable& table : group) {
-    before.push_back({files::read(table.file), files::read(digestPathOf(table.file))});
-  }
+  for (const StoredTable& table : group)
+    before.emplace_back(Before(table.file), Before(digestPathOf(table.file)));
   errno = 0;
   if (isp::saveTables(group)) return true;
   const int cause = errno;
-  for (std::size_t i = 0; i < group.size(); ++i) putBack(group[i].file, before[i]);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    before[i].first.putBack(group[i].file);
+    before[i].second.putBack(digestPathOf(group[i].file));
+  }
   for (const StoredTable& table : group) {
     faults.push_back(
         {table.file.filename(), table.file,
