@@ -1,10 +1,13 @@
 // Bringing a camera's calibration files to disk: from its cache, else its flash, else the bundle.
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "client/callbacks.hpp"
 #include "client/state.hpp"
+#include "platform/memory_file.hpp"
+#include "platform/temporaries.hpp"
 #include "platform/text.hpp"
 #include "talov7/camera/camera.hpp"
 #include "talov7/isp/isp_client.hpp"
@@ -59,9 +62,10 @@ std::string joined(const std::optional<std::string>& first, const std::string& s
   return first ? *first + ", and " + second : second;
 }
 
-/// One pass over the items of a gain. A cached table is used when it passes its checks; otherwise the flash's
-/// copy replaces it when that passes them, and otherwise the bundle's default stands in. The host hears of
-/// every table that failed and of every default that stands in for the camera's own, once.
+/// One pass over the items of a gain. A cached table is used when it passes its checks and has a digest; one
+/// without a digest is compared with the flash's copy first. Otherwise the flash's copy replaces it when that
+/// passes its checks, and serves from memory when it cannot be cached; otherwise the bundle's default stands
+/// in. The host hears of every table that failed and of every stand-in for the camera's own table, once.
 class Provider {
  public:
   /// What the host hears of a table: its file name and path, what was wrong and what was done instead.
@@ -76,31 +80,91 @@ class Provider {
   /// An error that names the first table of which no usable copy was found; nothing while all had one.
   const std::optional<Error>& refusal() const { return refusal_; }
 
+  /// The tables that serve from memory, which the paths given for them lead to while these live.
+  const std::vector<std::shared_ptr<const MemoryFile>>& inMemory() const { return inMemory_; }
+
   Path provide(const flash::Layout& layout) {
-    if (!cache_) return fallBack(layout, Path(), "its cache folder cannot be made");
-    Path file = *cache_ / layout.cacheFile;
-    const isp::TableCheck check = isp::checkStoredTable(layout.kind, {high_}, file);
-    if (check) {
-      // Cached before digests existed.
-      if (!check.hasDigest) std::ignore = isp::writeDigest(file, check.content->bytes());
-      return file;
-    }
-    const std::optional<std::string> cached = isp::isAbsent(file) ? std::nullopt : check.problem;
+    source_[static_cast<std::size_t>(layout.item)] = Source::cache;
+    Path file = cache_ ? *cache_ / layout.cacheFile : Path();
+    isp::TableCheck check;
+    check.problem = "has no cache";
+    if (cache_) check = isp::checkStoredTable(layout.kind, {high_}, file);
+    if (check && check.hasDigest) return file;
+    std::optional<std::string> cached = !cache_ || isp::isAbsent(file) ? std::nullopt : check.problem;
     std::string flashProblem;
-    if (const std::optional<Data> table = fetch(layout, flashProblem)) {
-      // A dead-pixel map there may be one that the user measured, so what fails is kept for a look. Whatever
-      // still stands in the way is only a cache.
-      const std::string aside = cached ? isp::setAside(file) + "; " : "";
-      if (isp::clearPlaceOf(file) && isp::saveTable(file, table->bytes())) {
-        if (cached) tell_(layout.cacheFile, file, *cached, aside + "read again from the camera's flash");
+    const std::optional<Data> table = fetch(layout, flashProblem);
+    if (check) {
+      // Cached before digests existed, and perhaps damaged since: only the camera's copy can tell. Without
+      // it, the table serves as it is, and the next start compares it again.
+      if (!table) return file;
+      if (*table == *check.content) {
+        std::ignore = isp::writeDigest(file, check.content->bytes());
         return file;
       }
-      flashProblem = "the camera's table cannot be cached";
+      cached = "differs from its copy in the camera's flash";
     }
-    return fallBack(layout, file, joined(cached, flashProblem));
+    if (table && check.content && *check.content == *table) {
+      // The table is the camera's own; only its digest was wrong.
+      std::ignore = isp::writeDigest(file, table->bytes());
+      tell_(layout.cacheFile, file, *cached, "its digest is made anew: the table matches the camera's flash");
+      return file;
+    }
+    return fromFlash(layout, file, cached, table, flashProblem);
+  }
+
+  /// The drift tables are written to the flash together, so both come from one place: one read anew from the
+  /// flash takes a cached partner from before with it, and one that the bundle stands in for takes its
+  /// partner to the bundle too.
+  void matchDriftPair(CalibrationFiles& found) {
+    constexpr Item kPair[] = {Item::kt, Item::bt};
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t i = 0; i < std::size(kPair); ++i) {
+        const flash::Layout& layout = flash::layoutOf(kPair[i]);
+        const Item partner = kPair[1 - i];
+        const std::string with = std::string("goes with ") + flash::layoutOf(partner).cacheFile;
+        const Path file = cache_ ? *cache_ / layout.cacheFile : Path();
+        if (sourceOf(partner) == Source::bundle && sourceOf(kPair[i]) != Source::bundle) {
+          found[kPair[i]] = fallBack(layout, file, with + ", for which the bundle's default answers");
+        } else if (sourceOf(partner) == Source::flash && sourceOf(kPair[i]) == Source::cache) {
+          std::string flashProblem;
+          const std::optional<Data> table = fetch(layout, flashProblem);
+          if (table && files::read(file) == table) continue;
+          found[kPair[i]] = fromFlash(layout, file, with + ", which was read again from the camera's flash",
+                                      table, flashProblem);
+        }
+      }
+    }
   }
 
  private:
+  /// Where a table comes from.
+  enum class Source { cache, flash, bundle };
+
+  Source sourceOf(Item item) const { return source_[static_cast<std::size_t>(item)]; }
+
+  /// The flash's table in place of what the cache holds, of which `cached` says what is wrong.
+  Path fromFlash(const flash::Layout& layout, const Path& file, const std::optional<std::string>& cached,
+                 const std::optional<Data>& table, const std::string& flashProblem) {
+    if (!table) return fallBack(layout, file, joined(cached, flashProblem));
+    source_[static_cast<std::size_t>(layout.item)] = Source::flash;
+    // A dead-pixel map there may be one that the user measured, so what fails is kept for a look. Whatever
+    // still stands in the way is only a cache.
+    const std::string aside = cached ? isp::setAside(file, layout.kind, {high_}) + "; " : "";
+    if (cache_ && isp::clearPlaceOf(file) && isp::saveTable(file, table->bytes())) {
+      if (cached) tell_(layout.cacheFile, file, *cached, aside + "read again from the camera's flash");
+      return file;
+    }
+    const std::string uncached =
+        joined(cached, cache_ ? "the cache cannot be written" : "its cache folder cannot be made");
+    if (const std::shared_ptr<const MemoryFile> copy = MemoryFile::make(layout.cacheFile, table->bytes())) {
+      tell_(layout.cacheFile, file, uncached,
+            aside + "the camera's table answers from memory until the stream stops");
+      inMemory_.push_back(copy);
+      return copy->path();
+    }
+    return fallBack(layout, file, uncached);
+  }
+
   /// The flash's table for the cache, or nothing and why not.
   std::optional<Data> fetch(const flash::Layout& layout, std::string& problem) {
     hasReadFlash_ = true;
@@ -119,6 +183,7 @@ class Provider {
 
   /// The bundle's default, which belongs to no camera in particular, and must pass the checks of its kind.
   Path fallBack(const flash::Layout& layout, const Path& file, const std::string& problem) {
+    source_[static_cast<std::size_t>(layout.item)] = Source::bundle;
     Path fallback = bundleDefault(layout, high_);
     const isp::TableCheck check = isp::checkStoredTable(layout.kind, {high_}, fallback);
     if (check) {
@@ -142,6 +207,8 @@ class Provider {
   const Tell tell_;
   bool hasReadFlash_ = false;
   std::optional<Error> refusal_;
+  std::vector<std::shared_ptr<const MemoryFile>> inMemory_;
+  std::array<Source, flash::kItemCount> source_ = {};
 };
 
 }  // namespace
@@ -165,6 +232,11 @@ void TQClient::identifyCamera(ErrorOut error) {
 }
 
 void TQClient::getFlashDataFilePath(bool high, const Completion& completion, const Progress& progress) {
+  // What a process that was killed while it saved left behind.
+  for (const Path& folder :
+       {sandbox::documents() / "flash_data", sandbox::documents() / "isp_cal", sandbox::preferences()}) {
+    files::sweepTemporaries(folder);
+  }
   CalibrationFiles found{.gainHigh = high};
   std::optional<Error> error;
   if (TQISPCamera::streamOpened()) TQISPCamera::stopStream(&error);
@@ -185,6 +257,7 @@ void TQClient::getFlashDataFilePath(bool high, const Completion& completion, con
                     });
   for (const flash::Layout& layout : flash::kItems) {
     found[layout.item] = provider.provide(layout);
+    if (layout.item == Item::bt) provider.matchDriftPair(found);
     callIfGiven(progress, provider.hasReadFlash(), layout.progress);
   }
   if (high) {
@@ -192,6 +265,7 @@ void TQClient::getFlashDataFilePath(bool high, const Completion& completion, con
   } else {
     TQISPCamera::camera().setL_smartDataPath(found[Item::smartData]);
   }
+  found.inMemory = provider.inMemory();
   state_->files.set(std::move(found));
   if (provider.refusal()) return callIfGiven(completion, false, provider.refusal());
   callIfGiven(completion, true, error);

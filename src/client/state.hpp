@@ -1,14 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/flash_layout.hpp"
 #include "platform/guarded.hpp"
+#include "platform/memory_file.hpp"
 #include "talov7/client/client.hpp"
 
 namespace talov7 {
@@ -50,8 +53,17 @@ struct CameraIdentity {
 struct CalibrationFiles {
   bool gainHigh = true;
   std::array<Path, flash::kItemCount> paths;
+  /// The camera's tables that could not be cached, to which some paths lead while they are here.
+  std::vector<std::shared_ptr<const MemoryFile>> inMemory = {};
 
   Path& operator[](flash::Item item) { return paths[static_cast<std::size_t>(item)]; }
+
+  /// Lets go of the tables in memory; their paths lead nowhere from then on.
+  void forgetInMemory() {
+    for (const std::shared_ptr<const MemoryFile>& file : inMemory)
+      std::replace(paths.begin(), paths.end(), file->path(), Path());
+    inMemory.clear();
+  }
 };
 
 /// The client's fields, which its source files share.

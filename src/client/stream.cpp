@@ -111,9 +111,11 @@ void TQClient::runStart(Completion completion, const Progress& progress) {
 }
 
 void TQClient::stopStream(Completion completion) {
-  cameraQueue().async([completion = std::move(completion)] {
+  cameraQueue().async([this, completion = std::move(completion)] {
     std::optional<Error> error;
     TQISPCamera::stopStream(&error);
+    // The camera's tables that could not be cached serve this stream only; the next start reads them again.
+    state_->files.with([](CalibrationFiles& files) { files.forgetInMemory(); });
     // First while the session can still reopen the shutter, then for a cycle that began after a failed stop.
     endWaitsForFrames();
     const bool closed = TQISPCamera::closeSession() == 0;

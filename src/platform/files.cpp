@@ -1,14 +1,18 @@
 #include "talov7/platform/files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <random>
+#include <string_view>
 #include <utility>
 
+#include "platform/temporaries.hpp"
 #include "platform/text.hpp"
 
 namespace talov7::files {
@@ -17,6 +21,8 @@ namespace {
 class Descriptor {
  public:
   Descriptor(const Path& path, int flags) : number_(::open(path.c_str(), flags | O_CLOEXEC, 0666)) {}
+  explicit Descriptor(int number) : number_(number) {}
+  Descriptor(Descriptor&& other) noexcept : number_(std::exchange(other.number_, -1)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { close(); }
@@ -41,9 +47,39 @@ bool transferAll(const Descriptor& file, std::span<Byte> bytes, Call call) {
   return true;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".talov7-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+/// A process number names a process only while it runs, so the name also carries a number drawn at random
+/// for this process: no later process makes a temporary of the same name.
 Path temporaryBeside(const Path& path) {
+  static const unsigned long long token = std::random_device()() * 0x100000000ULL + std::random_device()();
   static std::atomic<unsigned> counter = 0;
-  return path.parent_path() / formatText(".talov7-%d-%u.tmp", getpid(), counter++);
+  return path.parent_path() / formatText(".talov7-%d-%016llx-%u.tmp", getpid(), token, counter++);
+}
+
+/// Whether the path still leads to the open file.
+bool stillAt(const Path& path, const Descriptor& file) {
+  struct stat atPath {};
+  struct stat opened {};
+  return ::lstat(path.c_str(), &atPath) == 0 && fstat(file.number(), &opened) == 0 &&
+         atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;
+}
+
+/// A new temporary beside `path`, locked for as long as the descriptor lives, so that a sweep leaves it
+/// alone. A sweep that took it between its creation and the lock has removed it, and another is made.
+std::optional<std::pair<Path, Descriptor>> lockedTemporaryBeside(const Path& path) {
+  constexpr int kTries = 3;
+  for (int i = 0; i < kTries; ++i) {
+    Path temporary = temporaryBeside(path);
+    Descriptor file(temporary, O_WRONLY | O_CREAT | O_EXCL);
+    if (!file.isOpen()) return std::nullopt;
+    while (::flock(file.number(), LOCK_EX) != 0) {
+      if (errno != EINTR) return std::nullopt;
+    }
+    if (stillAt(temporary, file)) return std::pair(std::move(temporary), std::move(file));
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,19 +110,36 @@ std::optional<Data> read(const Path& path, std::size_t limit) {
 
 bool replace(const Path& path, std::span<const std::uint8_t> bytes) {
   if (path.empty()) return false;
-  const Path temporary = temporaryBeside(path);
-  ::unlink(temporary.c_str());  // Left by an earlier process of the same number.
-  Descriptor file(temporary, O_WRONLY | O_CREAT | O_EXCL);
-  if (!file.isOpen()) return false;
+  std::optional<std::pair<Path, Descriptor>> made = lockedTemporaryBeside(path);
+  if (!made) return false;
+  const Path& temporary = made->first;
+  Descriptor& file = made->second;
+  // The lock belongs to the open file, which this copy keeps open until the rename is done.
+  const Descriptor lock(::dup(file.number()));
   // A replaced file keeps who may read it.
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) fchmod(file.number(), old.st_mode & 0777);
-  if (transferAll(file, bytes, ::write) && ::fsync(file.number()) == 0 && file.close() &&
+  if (lock.isOpen() && transferAll(file, bytes, ::write) && ::fsync(file.number()) == 0 && file.close() &&
       move(temporary, path)) {
     return true;
   }
   ::unlink(temporary.c_str());
   return false;
+}
+
+void sweepTemporaries(const Path& folder) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) continue;
+    const Descriptor file(entry->path(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    // A temporary whose writer still runs is locked. The check after the lock makes sure that it is the same
+    // file that the name leads to; names are never used again.
+    if (file.isOpen() && ::flock(file.number(), LOCK_EX | LOCK_NB) == 0 && stillAt(entry->path(), file)) {
+      ::unlink(entry->path().c_str());
+    }
+  }
 }
 
 bool ensureDirectory(const Path& path) {

@@ -1,13 +1,17 @@
 // Damaged calibration files, one kind of damage at a time, through real starts on the simulated camera.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <vector>
 
 #include "client/fixture.hpp"
+#include "harness/file_fault.hpp"
 #include "talov7/isp/isp_client.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/platform/bundle.hpp"
@@ -128,12 +132,31 @@ class CalibrationData : public ClientTest {
       failure = started.error ? started.error->localizedDescription() : "";
       return std::nullopt;
     }
+    return worstErrorOnceCycled();
+  }
+
+  double worstErrorOnceCycled() {
     EXPECT_TRUE(shutterCycle());
     double worst = 0;
     for (const sim::Target& target : sim::roomTargets()) {
       worst = std::max(worst, std::abs(double(measure(target.area)) - target.celsius));
     }
     return worst;
+  }
+
+  /// The table that one calibration makes together with this one, if any.
+  static std::string partnerOf(const std::string& name) {
+    if (name == "new_kt_data.bin") return "new_bt_data.bin";
+    if (name == "new_bt_data.bin") return "new_kt_data.bin";
+    return "";
+  }
+
+  /// One damaged file at a time, each with every damage, and a table of the worst error of each.
+  void damageOneAtATime(bool withDigests);
+
+  void removeDigests() {
+    for (const char* name : kCachedTables) files::remove(cache / (std::string(name) + ".sha256"));
+    for (const char* name : kUserTables) files::remove(userFolder / (std::string(name) + ".sha256"));
   }
 
   static bool isUsers(const std::string& name) {
@@ -144,8 +167,10 @@ class CalibrationData : public ClientTest {
   /// time. Each damaged file is set aside, the camera's tables come again from its flash, the host hears of
   /// each file once, and the targets read true. The worst errors, a row for each group and a column for each
   /// damage. With a `stride` of n, group g takes only the damages d for which g + d is a multiple of n.
+  /// Without digests the host hears of what the checks find, which depends on the damage: then only the
+  /// readings count, and a start may fail instead when it names the file.
   std::vector<std::vector<double>> worstErrors(const std::vector<std::vector<std::string>>& groups,
-                                               std::size_t stride = 1) {
+                                               std::size_t stride = 1, bool withDigests = true) {
     std::vector<std::vector<double>> worst;
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const std::vector<std::string>& group = groups[g];
@@ -153,21 +178,47 @@ class CalibrationData : public ClientTest {
       for (std::size_t d = 0; d < std::size(kDamages); ++d) {
         if ((g + d) % stride != 0) continue;
         const auto& [kind, name] = kDamages[d];
+        if (!withDigests) removeDigests();
         std::vector<std::string> told;
+        std::vector<std::string> setAside;
         for (const std::string& file : group) {
           damage((isUsers(file) ? userFolder : cache) / file, kind);
+          setAside.push_back(file);
+          // Half of the drift pair goes with the other half.
+          const std::string partner = partnerOf(file);
+          if (!partner.empty() && std::find(group.begin(), group.end(), partner) == group.end())
+            setAside.push_back(partner);
+        }
+        for (const std::string& file : setAside) {
+          const bool damaged = std::find(group.begin(), group.end(), file) != group.end();
+          // A sound partner is the same each time: it is kept once.
+          const bool kept = !damaged && soundCopies.count(file) != 0;
+          if (!damaged && !kept) soundCopies[file] = setAsides[file] + 1;
+          const std::string copy =
+              file + ".damaged." + std::to_string(kept ? soundCopies[file] : ++setAsides[file]);
           told.push_back(
-              file + ": set aside as " + file + ".damaged; " +
+              file + (kept ? ": kept already as " : ": set aside as ") + copy + "; " +
               (isUsers(file) ? "the factory table answers" : "read again from the camera's flash"));
         }
         const std::optional<double> error = worstErrorAfterStart();
+        if (!withDigests) {
+          if (!error) {
+            EXPECT_THAT(failure, testing::HasSubstr(group.front())) << name;
+          }
+          EXPECT_LT(error.value_or(0), 0.5) << name << ", " << group.front();
+          restoreUserTables();
+          worst.back().push_back(error.value_or(NAN));
+          continue;
+        }
         EXPECT_LT(error.value_or(INFINITY), 0.5) << name << ", " << group.front() << ": " << failure;
         EXPECT_THAT(host->heard.get().rejectedTables, UnorderedElementsAreArray(told)) << name;
         WKLog::allLoggersWithLevel();
         EXPECT_EQ(errorLog->lines, static_cast<int>(told.size())) << name;
-        for (const std::string& file : group) {
+        for (const std::string& file : setAside) {
           const Path folder = isUsers(file) ? userFolder : cache;
-          EXPECT_TRUE(standsAt(folder / (file + ".damaged"))) << name << ", " << file;
+          EXPECT_TRUE(standsAt(folder / (file + ".damaged." + std::to_string(setAsides[file]))) ||
+                      soundCopies.count(file) != 0)
+              << name << ", " << file;
           if (!isUsers(file)) {
             EXPECT_TRUE(outsideToolAccepts(cache / file)) << name << ", " << file;
           }
@@ -184,6 +235,9 @@ class CalibrationData : public ClientTest {
   Path userFolder;
   std::vector<Data> soundUserTables;
   std::string failure;
+  std::map<std::string, int> setAsides;  ///< Of each table so far.
+  std::map<std::string, int>
+      soundCopies;  ///< The copy of each sound table that was set aside with its partner.
 };
 
 TEST_F(CalibrationData, EveryTableIsStoredWithADigestThatAnOutsideToolChecks) {
@@ -211,20 +265,203 @@ constexpr std::size_t kDamageStride =
 constexpr std::size_t kDamageStride = 1;
 #endif
 
-// One damaged file at a time, each with every damage, and the worst error of each.
-TEST_F(CalibrationData, OneDamagedTableAtATimeLeavesTheTargetsTrue) {
+void CalibrationData::damageOneAtATime(bool withDigests) {
   std::vector<std::vector<std::string>> groups;
   for (const char* name : kCachedTables) groups.push_back({name});
   for (const char* name : kUserTables) groups.push_back({name});
-  const std::vector<std::vector<double>> worst = worstErrors(groups, kDamageStride);
+  const std::vector<std::vector<double>> worst = worstErrors(groups, kDamageStride, withDigests);
   if (kDamageStride != 1) return;
-  std::printf("%-16s", "worst error (K)");
+  std::printf("%-16s", withDigests ? "worst error (K)" : "without digests");
   for (const auto& [kind, name] : kDamages) std::printf(" %11s", name);
   for (std::size_t i = 0; i < groups.size(); ++i) {
     std::printf("\n%-16s", groups[i].front().c_str());
     for (const double error : worst[i]) std::printf(" %11.3f", error);
   }
   std::printf("\n");
+}
+
+TEST_F(CalibrationData, OneDamagedTableAtATimeLeavesTheTargetsTrue) {
+  damageOneAtATime(true);
+}
+
+// Tables from before digests: a cached one is compared with the camera's copy, a user's checked as before.
+TEST_F(CalibrationData, WithoutDigestsOneDamagedTableAtATimeLeavesTheTargetsTrueOrIsNamed) {
+  damageOneAtATime(false);
+}
+
+// A damaged cached table beside a digest that is missing, a folder or a pipe is compared with the camera's
+// copy, and read again from there.
+TEST_F(CalibrationData, ADamagedTableWithoutAReadableDigestIsReadAgainFromTheFlash) {
+  enum class Digest { missing, folder, pipe };
+  for (std::size_t t = 0; t < std::size(kCachedTables); ++t) {
+    for (const Digest digest : {Digest::missing, Digest::folder, Digest::pipe}) {
+      if ((t + static_cast<std::size_t>(digest)) % (kDamageStride == 1 ? 1 : 3) != 0) continue;
+      const Path table = cache / kCachedTables[t];
+      const Path digestFile = cache / (std::string(kCachedTables[t]) + ".sha256");
+      damage(table, Damage::bitFlipped);
+      files::remove(digestFile);
+      const bool made = digest == Digest::missing ||
+                        (digest == Digest::folder ? files::ensureDirectory(digestFile / "inside")
+                                                  : mkfifo(digestFile.c_str(), 0600) == 0);
+      ASSERT_TRUE(made);
+      EXPECT_LT(worstErrorAfterStart().value_or(INFINITY), 0.5)
+          << kCachedTables[t] << ", digest " << int(digest) << ": " << failure;
+      EXPECT_TRUE(outsideToolAccepts(table)) << kCachedTables[t] << ", digest " << int(digest);
+    }
+  }
+}
+
+// After a two-point calibration of an aged sensor, half of the new drift pair damaged: the pair is set aside
+// whole, and every target reads as with the factory's pair, never with half of each.
+TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
+  const char* const pair[] = {"new_kt_data.bin", "new_bt_data.bin"};
+  for (const char* file : pair) {
+    files::remove(userFolder / file);
+    files::remove(userFolder / (std::string(file) + ".sha256"));
+  }
+  camera->sensor().age({.gain = 0.94, .biasKelvin = -1.5});
+  // Each target's reading after a fresh start.
+  const auto readings = [&]() -> std::vector<float> {
+    if (!startAndCycle()) return {};
+    std::vector<float> all;
+    for (const sim::Target& target : sim::roomTargets()) all.push_back(measure(target.area));
+    return all;
+  };
+  const std::vector<float> factory = readings();
+  show(sim::Scene({25}));
+  ASSERT_TRUE(outcomeOf([&](auto done) { client.secondCalibrationWithDoubleLowPoint(25, done); }));
+  show(sim::Scene({110}));
+  ASSERT_TRUE(outcomeOf([&](auto done) { client.secondCalibrationWithDoubleHighPointTemp(110, done); }));
+  camera->sensor().setScene(sim::room());
+  const std::vector<float> users = readings();
+  ASSERT_EQ(users.size(), factory.size());
+  std::vector<Data> sound;
+  for (const char* file : pair) {
+    sound.push_back(files::read(userFolder / file).value());
+    sound.push_back(files::read(userFolder / (std::string(file) + ".sha256")).value());
+  }
+
+  float worstOff = 0;
+  std::printf("%-16s %-12s", "reading (°C)", "truth");
+  for (const sim::Target& target : sim::roomTargets()) std::printf(" %7.2f", target.celsius);
+  std::printf("\n%-16s %-12s", "", "factory's");
+  for (const float reading : factory) std::printf(" %7.2f", reading);
+  std::printf("\n%-16s %-12s", "", "user's");
+  for (const float reading : users) std::printf(" %7.2f", reading);
+  for (std::size_t f = 0; f < std::size(pair); ++f) {
+    const char* file = pair[f];
+    for (std::size_t d = 0; d < std::size(kDamages); ++d) {
+      if ((f + d) % kDamageStride != 0) continue;
+      const auto& [kind, name] = kDamages[d];
+      damage(userFolder / file, kind);
+      const std::vector<float> now = readings();
+      ASSERT_EQ(now.size(), factory.size()) << file << ", " << name;
+      float fromFactory = 0;
+      float fromUsers = 0;
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        fromFactory = std::max(fromFactory, std::abs(now[i] - factory[i]));
+        fromUsers = std::max(fromUsers, std::abs(now[i] - users[i]));
+      }
+      EXPECT_LT(std::min(fromFactory, fromUsers), 0.3) << file << ", " << name;
+      std::printf("\n%-16s %-12s", file, name);
+      for (const float reading : now) std::printf(" %7.2f", reading);
+      worstOff = std::max(worstOff, std::min(fromFactory, fromUsers));
+      for (std::size_t i = 0; i < std::size(pair); ++i) {
+        files::remove(userFolder / pair[i]);
+        ASSERT_TRUE(files::replace(userFolder / pair[i], sound[2 * i].bytes()));
+        ASSERT_TRUE(
+            files::replace(userFolder / (std::string(pair[i]) + ".sha256"), sound[2 * i + 1].bytes()));
+      }
+    }
+  }
+  std::printf("\nworst off by %.2f K\n", worstOff);
+
+  // Without the user's pair the cached one answers, which is the factory's, while the flash holds the new
+  // pair. A cached half read again from the flash takes its partner with it.
+  for (const char* file : pair) files::remove(userFolder / file);
+  damage(cache / "kt.bin", Damage::zeroFilled);
+  const std::vector<float> now = readings();
+  ASSERT_EQ(now.size(), users.size());
+  for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], users[i], 0.3) << i;
+  EXPECT_THAT(host->heard.get().rejectedTables,
+              testing::Contains(testing::StartsWith("bt.bin: set aside as bt.bin.damaged.")));
+}
+
+// The user's own dead-pixel map, which only the cache holds, is in place or in a set-aside copy whatever
+// happens to it, its digest or the tables that replace it.
+TEST_F(CalibrationData, TheUsersDeadPixelMapSurvivesAnySequenceOfDamage) {
+  const Path map = cache / "dp.bin";
+  const Path digest = cache / "dp.bin.sha256";
+  ASSERT_TRUE(outcomeOf([](auto done) {
+    TQISPClient::ispClient().dpManualAutoCalibrationWithRow(
+        10, 20, [done](const Data& table) { done(!table.empty(), std::nullopt); });
+  }));
+  const Data users = files::read(map).value();
+  const auto survives = [&] {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(cache, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if ((name == "dp.bin" || name.starts_with("dp.bin.damaged.")) && !name.ends_with(".sha256") &&
+          files::read(entry->path()) == users) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // A digest garbled or removed, or the table damaged so.
+  enum class Hit { digestGarbled, digestRemoved, table };
+  const std::pair<Hit, Damage> steps[] = {
+      {Hit::digestGarbled, {}},         {Hit::table, Damage::bitFlipped}, {Hit::digestRemoved, {}},
+      {Hit::table, Damage::zeroFilled}, {Hit::digestGarbled, {}},         {Hit::table, Damage::garbled},
+      {Hit::table, Damage::emptied},    {Hit::digestGarbled, {}},         {Hit::table, Damage::bitFlipped},
+      {Hit::table, Damage::folder},     {Hit::digestRemoved, {}},         {Hit::table, Damage::onesFilled},
+      {Hit::table, Damage::unreadable}, {Hit::digestGarbled, {}},         {Hit::table, Damage::halved},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto& [hit, kind] = steps[i];
+    if (hit == Hit::table) damage(map, kind);
+    if (hit == Hit::digestRemoved) files::remove(digest);
+    if (hit == Hit::digestGarbled) {
+      ASSERT_TRUE(files::replace(digest, bytesOf(std::string(70, 'f'))));
+    }
+    ASSERT_TRUE(start()) << i;
+    nextFrame();  // The ISP is set up.
+    EXPECT_TRUE(survives()) << "after step " << i;
+  }
+}
+
+// Each file step of a start that caches the camera's NUC-T table failing in turn: where the table cannot be
+// cached, the camera's own answers from memory for that stream, never another camera's, and the host is told.
+TEST_F(CalibrationData, ATableThatCannotBeCachedAnswersFromMemoryUntilTheStreamStops) {
+  const Path table = cache / "nuc_t.bin";
+  bool servedFromMemory = false;
+  // Under the sanitisers a start takes seconds: every fifth step.
+  for (int step = 1;; step += kDamageStride == 1 ? 1 : 5) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(stop());
+    files::remove(table);
+    files::remove(cache / "nuc_t.bin.sha256");
+    host->heard.with([](Host::Heard& so) { so.rejectedTables.clear(); });
+    bool struck = false;
+    {
+      const FileFault fault(step);
+      ASSERT_TRUE(start());
+      struck = fault.struck();
+    }
+    EXPECT_LT(worstErrorOnceCycled(), 0.5);
+    const std::vector<std::string> told = host->heard.get().rejectedTables;
+    if (std::find(told.begin(), told.end(),
+                  "nuc_t.bin: the camera's table answers from memory until the stream stops") != told.end()) {
+      servedFromMemory = true;
+      EXPECT_THAT(client.nuctPath().string(), testing::StartsWith("/proc/self/fd/"));
+      ASSERT_TRUE(stop());
+      EXPECT_EQ(client.nuctPath(), Path()) << "its copy is gone";
+    }
+    if (!struck) break;
+  }
+  EXPECT_TRUE(servedFromMemory);
+  EXPECT_TRUE(outsideToolAccepts(table)) << "cached once it can be";
 }
 
 TEST_F(CalibrationData, AFlashTableThatFailsIsNotCachedAndTheBundlesDefaultStandsIn) {

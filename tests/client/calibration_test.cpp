@@ -147,19 +147,31 @@ TEST_F(Calibration, AStopDuringTheMeasurementFailsIt) {
   EXPECT_EQ(camera->commandCount(Command::flashErase), 0U);
 }
 
-TEST_F(Calibration, HoldsEvenWhenItsFileCannotBeSaved) {
+// A calibration that cannot save its tables fails, and the camera reads as before, now and after a restart.
+TEST_F(Calibration, OneWhoseFileCannotBeSavedFailsAndChangesNothing) {
+  const Data factory = wholeFlash();
   camera->sensor().age({.gain = 0.94, .biasKelvin = -1.5, .housingKelvin = 4});
   ASSERT_TRUE(startAndCycle());
+  show(sim::Scene({70}));
+  const float drifted = measure();
   {
     const FileFault fault(1);
-    ASSERT_TRUE(housingPattern());
-    EXPECT_LT(unevenness(), 0.6);
+    EXPECT_FALSE(housingPattern());
+    EXPECT_TRUE(fault.struck());
   }
+  EXPECT_GT(unevenness(), 2);
   ASSERT_TRUE(lowPoint(25));
-  const FileFault fault(1);
-  ASSERT_TRUE(highPoint(110));
+  {
+    const FileFault fault(1);
+    EXPECT_FALSE(highPoint(110));
+  }
   show(sim::Scene({70}));
-  EXPECT_NEAR(measure(), 70, 0.5);
+  EXPECT_NEAR(measure(), drifted, 0.3);
+  EXPECT_TRUE(changedJust(factory, {}));
+  ASSERT_TRUE(stop() && startAndCycle());
+  show(sim::Scene({70}));
+  EXPECT_NEAR(measure(), drifted, 0.3);
+  EXPECT_GT(unevenness(), 2);
 }
 
 TEST_F(Calibration, AFailedRestartCompletesToo) {

@@ -1,6 +1,7 @@
 // What each kind of stored calibration table may hold.
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "isp/core/calibration_tables.hpp"
@@ -75,11 +76,14 @@ TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
   tooHot[0] = 16 * 774;
   Samples drift(1201, 16384);
   Samples jumping = drift;
-  jumping[600] += 513;
+  jumping[600] += 2049;  // More than an eighth of unity.
+  Samples garbled(49152);
+  std::mt19937 random(7);
+  for (std::uint16_t& word : garbled) word = static_cast<std::uint16_t>(random());
   Bytes dead(6144, 0xFF);
-  std::fill_n(dead.begin(), 6144 / 16, 0);  // Exactly one pixel in 16.
+  std::fill_n(dead.begin(), 6144 / 4, 0);  // Exactly one pixel in 4.
   Bytes deader = dead;
-  deader[6144 / 16] = 0xFE;
+  deader[6144 / 4] = 0xFE;
 
   const struct {
     TableKind kind;
@@ -101,6 +105,7 @@ TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
       {TableKind::deadPixels, deader, false},
       {TableKind::gains, bytesOfWords(Samples(49152, 32768)), true},
       {TableKind::gains, bytesOfWords(Samples(49152, 0xFFFF)), false},
+      {TableKind::gains, bytesOfWords(garbled), false},
       {TableKind::cover, bytesOfWords(Samples(49152, 0)), false},
       {TableKind::tempParams, Bytes(48), false},
       {TableKind::trims, Bytes(256, 0xFF), false},

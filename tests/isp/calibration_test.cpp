@@ -1,6 +1,8 @@
 // The calibration procedures, frame by frame, through the public client.
 
+#include "harness/file_fault.hpp"
 #include "isp/client_fixture.hpp"
+#include "isp/core/calibration_tables.hpp"
 #include "platform/guarded.hpp"
 #include "talov7/isp/modules/all_modules.hpp"
 #include "talov7/isp/sensor/ir_sensor.hpp"
@@ -104,7 +106,7 @@ TEST_F(Calibration, UnlockingEndsOnlyAStartedShutterCalibrationAndLeavesNoTrace)
   EXPECT_TRUE(client.bCalibrating());
   client.unlockCalibration();
   EXPECT_EQ(feedCalibrations(flatFrame(12000)), 1);
-  EXPECT_EQ(files::read(*client.bDataBinPath()), Data::copyOf(Samples(kPixels, 0)));
+  EXPECT_FALSE(files::exists(*client.bDataBinPath())) << "an interrupted cycle saves nothing";
 
   client.bCalibration(done.plain());
   EXPECT_EQ(feedCalibrations(flatFrame(9000)), shutterFrames());
@@ -191,8 +193,9 @@ TEST_F(Calibration, ARefusedTableIsToldUnderTheOperationThatMetIt) {
   configer.nuc_t_path = scratchDirectory();
   EXPECT_FALSE(TQISPClient::initialWithConfiger(configer));
   client.setTableFaultHandler(nullptr);
+  EXPECT_TRUE(done.tables.at(0).empty()) << "its completion gets no table";
   EXPECT_THAT(heard.get(),
-              ElementsAre("rmvcCalibration: " + cover + ": not saved",
+              ElementsAre("rmvcCalibration: " + cover + ": not saved: the ISP keeps its previous table",
                           HasSubstr("initialWithConfiger: " + configer.nuc_t_path.filename().string())));
 }
 
@@ -329,6 +332,120 @@ TEST_F(Calibration, EveryProcedureFailsCleanlyWhenItsFramesStop) {
                files::exists(configer.cover_d_path));
 }
 
+/// The bytes of each table, one after the other.
+template <typename... Tables>
+Data bytesOfTables(Tables... tables) {
+  std::string bytes;
+  (bytes.append(reinterpret_cast<const char*>(tables.data()), tables.size_bytes()), ...);
+  return Data::copyOf(bytes);
+}
+
+/// What stands at each file's place and its digest's.
+std::vector<std::optional<Data>> contentsOf(const std::vector<Path>& tables) {
+  std::vector<std::optional<Data>> contents;
+  for (const Path& table : tables) {
+    contents.push_back(files::read(table));
+    contents.push_back(files::read(digestPathOf(table)));
+  }
+  return contents;
+}
+
+// Each file step of each calibration's save failing in turn: the completion succeeds iff its tables were
+// saved whole with their digests; otherwise the files and the running ISP keep what they had. Either way a
+// new set-up reads what the ISP had.
+TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
+  const struct {
+    const char* name;
+    std::function<void(int variant)> run;
+    std::vector<std::pair<Path, TableKind>> files;
+    std::function<Data()> inMemory;
+  } calibrations[] = {
+      {"offsets",
+       [&](int variant) {
+         client.bCalibration(done.plain());
+         feedCalibrations(flatFrame(9000 + variant));
+       },
+       {{*client.bDataBinPath(), TableKind::offsets}},
+       [] { return bytesOfTables(imageAt(b_shutter_data)); }},
+      {"gains",
+       [&](int variant) {
+         // The hand-over sees the raw frame turned over.
+         client.kLowTempCalibrationWithComletion(nullptr);
+         feedCalibrations(flatFrame(11000));
+         client.kHighTempCalibrationWithComletion(nullptr);
+         feedCalibrations(frameOf([=](int, int column) { return 8000 - (column + variant) % 50; }));
+         client.kTempCalibrationCalculateWithComletion(done.table());
+         feedCalibrations(flatFrame(11000));
+       },
+       {{*client.kDataBinPath(), TableKind::gains}},
+       [] { return bytesOfTables(imageAt(common_handle.k_data)); }},
+      {"a dead pixel",
+       [&](int variant) {
+         client.dpManualAutoCalibrationWithRow(variant % 192, 5, done.table());
+         feedCalibrations(flatFrame(9000));
+       },
+       {{configer.dp_table_path, TableKind::deadPixels}},
+       [] { return bytesOfTables(std::span(dp_table, kPixels / 8)); }},
+      {"the housing pattern",
+       [&](int variant) {
+         client.rmvcCalibration(done.table());
+         feedCalibrations(frameOf([=](int, int column) { return column < 40 ? 8900 - variant : 9000; }));
+       },
+       {{configer.cover_d_path, TableKind::cover}},
+       [] { return bytesOfTables(imageAt(cover_data)); }},
+      {"one point",
+       [&](int variant) {
+         client.secondCalibrationWithNewKTBTRecalSinglePoint(100 + variant / 10.0F, done.drift());
+         measure(levelOf(103));
+       },
+       {{*client.ktDataBinPath(), TableKind::driftGains}, {*client.btDataBinPath(), TableKind::driftOffsets}},
+       [] { return bytesOfTables(std::span(kt_array), std::span(bt_array)); }},
+      {"two points",
+       [&](int variant) {
+         client.secondCalibrationWithNewKTBTRecalDoubleLowPoint(20, nullptr);
+         measure(levelOf(24));
+         client.secondCalibrationWithNewKTBTRecalDoubleHighPoint(120 + variant / 10.0F, done.drift());
+         measure(levelOf(134));
+       },
+       {{*client.ktDataBinPath(), TableKind::driftGains}, {*client.btDataBinPath(), TableKind::driftOffsets}},
+       [] { return bytesOfTables(std::span(kt_array), std::span(bt_array)); }},
+  };
+  for (const auto& calibration : calibrations) {
+    std::vector<Path> tables;
+    for (const auto& [file, kind] : calibration.files) tables.push_back(file);
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(std::string(calibration.name) + ", step " + std::to_string(step));
+      const Data inMemory = calibration.inMemory();
+      const std::vector<std::optional<Data>> stored = contentsOf(tables);
+      done.successes.clear();
+      bool struck = false;
+      {
+        const FileFault fault(step);
+        calibration.run(step);
+        struck = fault.struck();
+      }
+      ASSERT_EQ(done.successes.size(), 1U);
+      EXPECT_EQ(done.successes[0], !struck);
+      if (struck) {
+        EXPECT_EQ(calibration.inMemory(), inMemory) << "the ISP goes back to its tables";
+        EXPECT_EQ(contentsOf(tables), stored);
+      } else {
+        std::string saved;
+        for (const auto& [file, kind] : calibration.files) {
+          const TableCheck check = checkStoredTable(kind, {configer.gainHigh}, file);
+          EXPECT_TRUE(check && check.hasDigest) << file;
+          saved += files::read(file).value_or(Data()).text();
+        }
+        EXPECT_EQ(Data::copyOf(saved), calibration.inMemory());
+      }
+      const Data now = calibration.inMemory();
+      setUpIsp();
+      EXPECT_EQ(calibration.inMemory(), now) << "a new set-up reads the same";
+      if (!struck) break;
+    }
+  }
+}
+
 TEST_F(Calibration, OneThatABrokenChainNeverReachesFailsInsteadOfWaiting) {
   configer.cropRowStartX = 100;
   setUpIsp();
@@ -362,7 +479,7 @@ TEST_F(Calibration, TheBundleIsNeverWrittenOrCleared) {
   client.rmvcCalibration(done.table());
   feedCalibrations(flatFrame(9000));
   client.clearCalibrationData();
-  EXPECT_THAT(done.successes, ElementsAre(true));
+  EXPECT_THAT(done.successes, ElementsAre(false)) << "what cannot be saved fails";
   EXPECT_FALSE(files::exists(unwritten));
   EXPECT_TRUE(files::exists(file));
 

@@ -69,24 +69,30 @@ TEST_F(Client, TheFocalPlaneReadingPicksTheDriftEntryByTheCamerasParameters) {
 }
 
 TEST_F(Client, UserTablesWinOverTheFactorysAndBelongToOneCameraAndGain) {
-  writeFile(configer.k_path, Samples(kPixels, 16384));
+  writeFile(configer.k_path, Samples(kPixels, 24576));
   setUpIsp();
   EXPECT_EQ(client.kDataBinPath(), sandbox::documents() / "isp_cal/high/k_data.bin");
-  EXPECT_EQ(feed(flatFrame(8383))->corrected.samples()[kCentre], 8000 / 2 + 4884);
+  EXPECT_EQ(feed(flatFrame(8383))->corrected.samples()[kCentre], 8000 * 3 / 4 + 4884);
 
   client.setProductCalDocumentName("camera");
   EXPECT_EQ(client.bDataBinPath(), sandbox::documents() / "isp_cal/camera/high/b_data.bin");
-  writeFile(*client.kDataBinPath(), Samples(kPixels, 8192));
+  writeFile(*client.kDataBinPath(), Samples(kPixels, 40960));
   writeFile(*client.bDataBinPath(), Samples(kPixels, 4000));
   writeFile(*client.btDataBinPath(), neutralOffsets(6));
+  // Half of the drift pair means nothing: the factory's pair answers.
+  setUpIsp();
+  EXPECT_EQ(feed(flatFrame(8383))->temperatures.samples()[kCentre], 4000 + (16383 - 9884) / 2);
+  EXPECT_TRUE(files::exists(client.btDataBinPath()->string() + ".damaged.1"));
+  writeFile(*client.btDataBinPath(), neutralOffsets(6));
+  writeFile(*client.ktDataBinPath(), Samples(1201, 16384));
   setUpIsp();
   const Answer answer = feed(flatFrame(8383)).value();
-  EXPECT_EQ(answer.corrected.samples()[kCentre], 4000 / 4 + 4884);
-  EXPECT_EQ(answer.temperatures.samples()[kCentre], 4000 + (16383 - 5884 + 6) / 2);
+  EXPECT_EQ(answer.corrected.samples()[kCentre], 4000 * 5 / 4 + 4884);
+  EXPECT_EQ(answer.temperatures.samples()[kCentre], 4000 + (16383 - 9884 + 6) / 2);
 
   configer.gainHigh = false;
   setUpIsp();
-  EXPECT_EQ(feed(flatFrame(8383))->corrected.samples()[kCentre], 8000 / 2 + 3384);
+  EXPECT_EQ(feed(flatFrame(8383))->corrected.samples()[kCentre], 8000 * 3 / 4 + 3384);
 
   client.setProductCalDocumentName("../elsewhere");
   EXPECT_EQ(client.kDataBinPath(), std::nullopt);

@@ -1,7 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
+#include "platform/temporaries.hpp"
 
 namespace talov7::test {
 namespace {
@@ -23,6 +32,53 @@ TEST(FileReplace, AFailureOfAnyStepKeepsTheOldFileAndLeavesNothingBehind) {
     EXPECT_EQ(files::read(file)->text(), fails ? "old" : "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
   }
+}
+
+/// The file's names in the folder and below it, sorted.
+std::vector<std::string> namesIn(const Path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) names.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What an ended process left goes; what a running one still writes stays, as do all other files.
+TEST(FileReplace, ASweepTakesOnlyTheTemporariesOfEndedProcesses) {
+  const Path folder = scratchDirectory();
+  for (const char* name : {".talov7-4242-1.tmp", "low/.talov7-77-00000000deadbeef-3.tmp", "low/kt.bin",
+                           ".talov7-1.txt", "running.tmp"}) {
+    std::filesystem::create_directories((folder / name).parent_path());
+    ASSERT_TRUE(files::replace(folder / name, bytesOf("x"sv)));
+  }
+  // Another process's temporary, while it writes it: it holds the lock of the open file.
+  std::filesystem::rename(folder / "running.tmp", folder / ".talov7-1-0000000000000001-0.tmp");
+  const int writer = ::open((folder / ".talov7-1-0000000000000001-0.tmp").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  files::sweepTemporaries(folder);
+  EXPECT_EQ(namesIn(folder),
+            (std::vector<std::string>{".talov7-1-0000000000000001-0.tmp", ".talov7-1.txt", "low/kt.bin"}));
+  ::close(writer);
+  files::sweepTemporaries(folder);
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".talov7-1.txt", "low/kt.bin"}));
+}
+
+// A sweep never takes a temporary from under a save in progress, at any moment of it.
+TEST(FileReplace, SavesSucceedWhileSweepsRun) {
+  const Path folder = scratchDirectory();
+  std::atomic<bool> saving = true;
+  std::thread sweeper([&] {
+    while (saving) files::sweepTemporaries(folder);
+  });
+  int saved = 0;
+  constexpr int kSaves = 500;
+  for (int i = 0; i < kSaves; ++i) saved += files::replace(folder / "file", bytesOf(std::to_string(i)));
+  saving = false;
+  sweeper.join();
+  EXPECT_EQ(saved, kSaves);
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"file"});
 }
 
 }  // namespace

@@ -237,9 +237,11 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   // Calibration files. Starts and gain switches do this by themselves.
 
   /// Finds each file of the gain in this camera's cache, else in its flash, else in the bundle, each checked
-  /// for its size, digest and plausibility; a cached file that fails is set aside (".damaged" added to its
-  /// name) and read again from the flash. Each table that fails, and each default that stands in, is reported
-  /// through `didRejectCalibrationTable`. It blocks, and leaves the stream stopped and the session open. It
+  /// for its size, digest and plausibility; a cached file without a digest is compared with the flash's copy.
+  /// A cached file that fails is set aside (".damaged.<n>" added to its name) and read again from the flash;
+  /// a flash copy that cannot be cached answers from memory until the stream stops. Each table that fails,
+  /// each table that cannot be cached and each default that stands in is reported through
+  /// `didRejectCalibrationTable`. It blocks, and leaves the stream stopped and the session open. It
   /// fails when no session opens, and with `kCalibrationTableUnusable` when a table has no usable copy;
   /// otherwise it passes on the last error met.
   void getFlashDataFilePath(bool high, const Completion& completion, const Progress& progress);

@@ -105,8 +105,9 @@ class TQISPClient final : public TQISPSwitchState {
   static bool initialWithConfiger(const TQISPClientConfiger& configer);
 
   /// Loads the user's K, B and drift tables over the factory's. The set-up ends with this. A user table that
-  /// fails its checks is renamed with ".damaged" added, the factory's table stays, and the fault handler
-  /// hears of it. Tables saved before digests existed are checked for plausibility and given one.
+  /// fails its checks is set aside (renamed with ".damaged.<n>" added), the factory's table stays, and the
+  /// fault handler hears of it; the two drift tables stand or fall together. Tables saved before digests
+  /// existed are checked for plausibility and given one.
   static void readDataFromCalibration();
 
   /// What the fault handler is told of a stored calibration table that failed its checks: the operation of
@@ -219,7 +220,10 @@ class TQISPClient final : public TQISPSwitchState {
   // Calibrations. Each is queued on `calQueue`, takes its frames from `runISPWithRawData` for as long as that
   // takes, and calls its completion, if there is one, exactly once on `calQueue`. One that fails, is aborted
   // or finds the ISP released installs no table and writes no file, and its completion gets false or empty
-  // data. A result whose file cannot be written, or would lie in the bundle, still holds until the release.
+  // data. So does one whose new tables fail their checks or cannot be saved whole with their digests (their
+  // file cannot be written, or would lie in the bundle): its files keep what they held, the ISP goes back to
+  // the tables it had, and the fault handler hears the file and the cause. The offset codes stay in the
+  // sensor.
 
   using Completion = std::function<void(bool success)>;
   using TableCompletion = std::function<void(const Data& table)>;

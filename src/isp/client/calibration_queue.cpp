@@ -1,5 +1,7 @@
 // The client's side of the calibrations: queueing, files and completions.
 
+#include <cerrno>
+#include <cstring>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -19,6 +21,63 @@ using Scene = Calibrations::Scene;
 /// After a fallback the configured paths lead into the bundle, which is read-only.
 bool mayChange(const std::optional<Path>& file) {
   return file && !file->empty() && !bundle::contains(*file);
+}
+
+/// What stands at a file's place, to be put back when a save fails midway: its content, or nothing when
+/// nothing stood there. What cannot be read is left alone.
+struct Before {
+  explicit Before(const Path& path) : content(files::read(path)), absent(isAbsent(path)) {}
+
+  void putBack(const Path& path) const {
+    if (content) {
+      std::ignore = files::replace(path, content->bytes());
+    } else if (absent) {
+      files::remove(path);
+    }
+  }
+
+  std::optional<Data> content;
+  bool absent;
+};
+
+/// Saves the new tables of one calibration, all or none. Each that cannot be saved is added to `faults` with
+/// its cause; then the files hold what they held before.
+bool saveTables(const std::vector<CalibrationResult::Table>& tables, TableScope scope,
+                std::vector<TableFault>& faults) {
+  constexpr const char* kNotSaved = "not saved: the ISP keeps its previous table";
+  std::vector<StoredTable> group;
+  for (const CalibrationResult::Table& table : tables) {
+    const Path file = table.file.value_or(Path());
+    if (!mayChange(table.file)) {
+      const char* why = file.empty() ? "has no folder that can be made" : "lies in the read-only bundle";
+      faults.push_back({table.name, file, why, kNotSaved});
+    } else if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
+      // A measurement gone wrong must not replace a sound table with one that the next set-up refuses.
+      faults.push_back({table.name, file, "the new table " + *problem, kNotSaved});
+    } else {
+      group.push_back({file, table.content});
+    }
+  }
+  if (!faults.empty() || group.empty()) return group.empty() && faults.empty();
+
+  std::vector<std::pair<Before, Before>> before;
+  before.reserve(group.size());
+  for (const StoredTable& table : group)
+    before.emplace_back(Before(table.file), Before(digestPathOf(table.file)));
+  errno = 0;
+  if (isp::saveTables(group)) return true;
+  const int cause = errno;
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    before[i].first.putBack(group[i].file);
+    before[i].second.putBack(digestPathOf(group[i].file));
+  }
+  for (const StoredTable& table : group) {
+    faults.push_back(
+        {table.file.filename(), table.file,
+         std::string("cannot be saved: ") + (cause != 0 ? std::strerror(cause) : "a step failed"),
+         kNotSaved});
+  }
+  return false;
 }
 
 Data tableOf(const CalibrationResult& result, std::size_t index) {
@@ -46,20 +105,19 @@ void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
       [this, operation, procedure, done = std::move(completion), ticket = context.handOver.ticket()] {
         CalibrationResult result;
         TableScope scope;
+        std::uint64_t setUp = 0;
         {
           const StateLock lock;
           if (chains && context.handOver.isValid(ticket)) result = std::invoke(procedure, calibrations);
           scope = scopeOf(context.configer);
+          setUp = setUps;
         }
         std::vector<TableFault> faults;
-        for (const CalibrationResult::Table& table : result.tables) {
-          if (!mayChange(table.file)) continue;
-          // A measurement gone wrong must not replace a sound table with one that the next set-up refuses.
-          if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
-            faults.push_back({table.file->filename(), *table.file, "the new table " + *problem, "not saved"});
-            continue;
-          }
-          std::ignore = saveTable(*table.file, table.content.bytes());
+        if (result.success && !saveTables(result.tables, scope, faults)) {
+          result.success = false;
+          const StateLock lock;
+          // A set-up since then has made its tables anew, from the files, which still hold the old ones.
+          if (result.undo && chains && setUps == setUp) result.undo();
         }
         tell(operation, faults);
         if (done) complete(done, result);
@@ -142,7 +200,8 @@ void TQISPClient::write_ooc_data() {
     return;
   }
   // The sensor keeps the codes it has.
-  const std::string remedy = setAside(*file) + "; the sensor keeps its codes";
+  const std::string remedy =
+      setAside(*file, TableKind::offsetCodes, scopeOf(ispConfiger())) + "; the sensor keeps its codes";
   state_->tell(__func__, {{UserFiles::kOffsetCodes, *file, *check.problem, remedy}});
 }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 #include "isp/core/report.hpp"
+#include "isp/core/set_up.hpp"
 #include "isp/core/state_lock.hpp"
 #include "isp/sensor/registers.hpp"
 #include "talov7/isp/modules/dpc.hpp"
@@ -18,6 +21,9 @@ namespace talov7::isp {
 namespace {
 
 constexpr int kSceneFrames = 16;
+
+/// The housing pattern's gradient has an entry for each block of this many pixels of a row.
+constexpr std::size_t kCoverBlock = 16;
 
 cali_status_t& flags() {
   return common_handle.cali_status;
@@ -40,12 +46,24 @@ const char* whyNoCodeIsSet() {
   return "the sensor took no offset code: the register access refused to write it";
 }
 
+std::span<std::uint8_t> deadPixelTable() {
+  return {dp_table, (imageSamples() + 7) / 8};
+}
+
 CalibrationResult::Table deadPixelBitmap(const Path& file) {
-  return {file, {dp_table, (imageSamples() + 7) / 8}, TableKind::deadPixels};
+  return {file.filename(), file, Data::copyOf(deadPixelTable()), TableKind::deadPixels};
 }
 
 CalibrationResult::Table housingPattern(const Path& file) {
-  return {file, Data::copyOf(imageAt(cover_data)), TableKind::cover};
+  return {file.filename(), file, Data::copyOf(imageAt(cover_data)), TableKind::cover};
+}
+
+/// What puts the tables back as they are now.
+template <typename... Tables>
+std::function<void()> restorerOf(Tables... tables) {
+  return [copies = std::make_tuple(std::pair(tables, Data::copyOf(tables))...)] {
+    std::apply([](const auto&... copy) { (fillTable(copy.second, copy.first), ...); }, copies);
+  };
 }
 
 }  // namespace
@@ -80,11 +98,12 @@ CalibrationResult Calibrations::calculateGains() {
   // Without a cold and a warmer scene every gain would be 0, and the saved table would blind the camera.
   if (!hasLowScene_ || !hasHighScene_ || meanResponse() <= 0) return {};
   reset();
+  std::function<void()> undo = restorerOf(imageAt(common_handle.k_data));
   k_calibration_priv_handle.signal = K_SIGNAL_CALCULATE;
   if (k_calibration(&k_calibration_handle) != kOk) return {};
-  return {
-      true,
-      {{userFiles_.path(UserFiles::kGains), Data::copyOf(imageAt(common_handle.k_data)), TableKind::gains}}};
+  return {true,
+          {userTable(UserFiles::kGains, Data::copyOf(imageAt(common_handle.k_data)), TableKind::gains)},
+          std::move(undo)};
 }
 
 CalibrationResult Calibrations::measureOffsets() {
@@ -94,6 +113,11 @@ CalibrationResult Calibrations::measureOffsets() {
   params.frame_count = 0;  // An interrupted cycle has left its count behind.
   bcalibration_frame_cnt = 0;
   offsetsCutShort_ = false;
+  const std::uint16_t pix_average = common_handle.pix_average;
+  std::function<void()> undo = [pix_average, restore = restorerOf(imageAt(b_shutter_data))] {
+    restore();
+    common_handle.pix_average = pix_average;
+  };
 
   Session session(context_.handOver, flags().b_cali_status);
   do {
@@ -103,9 +127,9 @@ CalibrationResult Calibrations::measureOffsets() {
     console::log("b calibration continue");
   } while (++bcalibration_frame_cnt < total && !offsetsCutShort_);
 
-  return {
-      params.signal == B_SIGNAL_IDLE,
-      {{userFiles_.path(UserFiles::kOffsets), Data::copyOf(imageAt(b_shutter_data)), TableKind::offsets}}};
+  return {params.signal == B_SIGNAL_IDLE,
+          {userTable(UserFiles::kOffsets, Data::copyOf(imageAt(b_shutter_data)), TableKind::offsets)},
+          std::move(undo)};
 }
 
 void Calibrations::cutOffsetsShort() {
@@ -133,21 +157,31 @@ CalibrationResult Calibrations::findOffsetCodes() {
     return {};
   }
   console::log("ooc index = %d", frames);
-  return {true,
-          {{userFiles_.path(UserFiles::kOffsetCodes), Data::copyOf(ooc_array), TableKind::offsetCodes}}};
+  // The codes are in the sensor already; it keeps them whether or not the file is saved.
+  return {true, {userTable(UserFiles::kOffsetCodes, Data::copyOf(ooc_array), TableKind::offsetCodes)}};
 }
 
 CalibrationResult Calibrations::onOneFrame(CalibrationFlag& flag, const std::function<int()>& step,
                                            CalibrationResult::Table (*table)(const Path& file),
-                                           const Path& file) {
+                                           const Path& file, std::function<void()> undo) {
   Session session(context_.handOver, flag);
-  if (!session.nextFrame() || step() != kOk) return {};
-  return {true, {table(file)}};
+  // Without a frame nothing has changed, and the ISP may be gone.
+  if (!session.nextFrame()) return {};
+  if (step() != kOk) {
+    undo();
+    return {};
+  }
+  return {true, {table(file)}, std::move(undo)};
+}
+
+CalibrationResult::Table Calibrations::userTable(const char* name, Data content, TableKind kind) const {
+  return {name, userFiles_.path(name), std::move(content), kind};
 }
 
 CalibrationResult Calibrations::findDeadPixels() {
   const auto step = [] { return dp_auto_calibration(&dp_calibration_handle); };
-  return onOneFrame(flags().dp_auto_cali_status, step, deadPixelBitmap, context_.configer.dp_table_path);
+  return onOneFrame(flags().dp_auto_cali_status, step, deadPixelBitmap, context_.configer.dp_table_path,
+                    restorerOf(deadPixelTable()));
 }
 
 CalibrationResult Calibrations::markDeadPixel(std::uint16_t row, std::uint16_t column) {
@@ -155,12 +189,14 @@ CalibrationResult Calibrations::markDeadPixel(std::uint16_t row, std::uint16_t c
     console::log("please input the dead pixel row and col:");
     return dp_manual_calibration(&dp_calibration_handle, row, column);
   };
-  return onOneFrame(flags().dp_manual_cali_status, step, deadPixelBitmap, context_.configer.dp_table_path);
+  return onOneFrame(flags().dp_manual_cali_status, step, deadPixelBitmap, context_.configer.dp_table_path,
+                    restorerOf(deadPixelTable()));
 }
 
 CalibrationResult Calibrations::measureHousing() {
   const auto step = [] { return rmvc_calibration(&rmvc_calibration_handle); };
-  return onOneFrame(flags().rmvc_cali_status, step, housingPattern, context_.configer.cover_d_path);
+  return onOneFrame(flags().rmvc_cali_status, step, housingPattern, context_.configer.cover_d_path,
+                    restorerOf(imageAt(cover_data), std::span(cover_gradient, imageSamples() / kCoverBlock)));
 }
 
 CalibrationResult Calibrations::singlePoint(float celsius) {
@@ -205,11 +241,13 @@ bool Calibrations::averageBlackbody() {
 
 CalibrationResult Calibrations::installDrift(const std::uint16_t* kt, const std::int16_t* bt) {
   if (!second_calibration_priv_handle.tables_valid) return {};
+  std::function<void()> undo = restorerOf(std::span(kt_array), std::span(bt_array));
   std::copy_n(kt, kDriftEntries, kt_array);
   std::copy_n(bt, kDriftEntries, bt_array);
   return {true,
-          {{userFiles_.path(UserFiles::kDriftGains), Data::copyOf(kt_array), TableKind::driftGains},
-           {userFiles_.path(UserFiles::kDriftOffsets), Data::copyOf(bt_array), TableKind::driftOffsets}}};
+          {userTable(UserFiles::kDriftGains, Data::copyOf(kt_array), TableKind::driftGains),
+           userTable(UserFiles::kDriftOffsets, Data::copyOf(bt_array), TableKind::driftOffsets)},
+          std::move(undo)};
 }
 
 }  // namespace talov7::isp

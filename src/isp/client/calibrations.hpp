@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "isp/client/user_files.hpp"
@@ -12,15 +13,20 @@ namespace talov7::isp {
 
 /// What a procedure leaves for the calibration queue to do once the frames run again.
 struct CalibrationResult {
-  /// A copy of a new table, the file that is to hold it, and the checks that it must pass to be saved.
+  /// A copy of a new table, the file that is to hold it (nothing when its folder cannot be made), and the
+  /// checks that it must pass to be saved.
   struct Table {
+    std::string name;
     std::optional<Path> file;
     Data content;
     TableKind kind;
   };
 
   bool success = false;
-  std::vector<Table> tables = {};
+  std::vector<Table> tables = {};  ///< Saved together or not at all.
+  /// Gives the ISP back the tables that it had before, for when the new ones cannot be saved. Under the
+  /// `StateLock`, on the same set-up.
+  std::function<void()> undo = {};
 };
 
 /// The calibration procedures. Each is called on the calibration queue, on an ISP that is set up, under the
@@ -53,7 +59,11 @@ class Calibrations {
 
   /// Runs `step` on one frame and gives the table that it has changed.
   CalibrationResult onOneFrame(CalibrationFlag& flag, const std::function<int()>& step,
-                               CalibrationResult::Table (*table)(const Path& file), const Path& file);
+                               CalibrationResult::Table (*table)(const Path& file), const Path& file,
+                               std::function<void()> undo);
+
+  /// A table of the user calibration folder.
+  CalibrationResult::Table userTable(const char* name, Data content, TableKind kind) const;
 
   /// Takes the frames of one point of the second calibration; false when they do not come.
   bool averageBlackbody();

@@ -71,32 +71,72 @@ std::optional<TableFault> refusedTable(const TQISPClientConfiger& configer) {
   return std::nullopt;
 }
 
-/// A user table that passes its checks, or nothing. One that fails is set aside, so that the factory's table
-/// answers from now on and the damaged one can still be looked at.
-std::optional<Data> checkedUserTable(const UserFiles& userFiles, const char* name, TableKind kind,
-                                     std::vector<TableFault>& faults) {
-  const std::optional<Path> file = userFiles.path(name);
-  if (!file || isAbsent(*file)) return std::nullopt;
-  TableCheck check = checkStoredTable(kind, scopeOf(userFiles.configer), *file);
-  if (!check) {
-    faults.push_back({name, *file, *check.problem, setAside(*file) + "; the factory table answers"});
-    return std::nullopt;
+/// A user table and how the set-up puts it in place.
+struct UserTable {
+  const char* name;
+  TableKind kind;
+  void (*load)(const Data& content);
+};
+
+/// The user's tables by the calibration that makes them. The K and B tables are each measured on the image
+/// before the K/B correction, so neither depends on the other; the drift pair is made in one computation and
+/// means nothing half.
+constexpr UserTable kGainsGroup[] = {{UserFiles::kGains, TableKind::gains,
+                                      [](const Data& c) { fillTable(c, imageAt(common_handle.k_data)); }}};
+constexpr UserTable kOffsetsGroup[] = {
+    {UserFiles::kOffsets, TableKind::offsets, [](const Data& c) { fillTable(c, imageAt(b_shutter_data)); }}};
+constexpr UserTable kDriftGroup[] = {
+    {UserFiles::kDriftGains, TableKind::driftGains, [](const Data& c) { fillTable(c, std::span(kt_array)); }},
+    {UserFiles::kDriftOffsets, TableKind::driftOffsets,
+     [](const Data& c) { fillTable(c, std::span(bt_array)); }}};
+constexpr std::span<const UserTable> kUserTableGroups[] = {kGainsGroup, kOffsetsGroup, kDriftGroup};
+
+/// A group of user tables that all pass their checks, or nothing. When one fails or is missing beside the
+/// others, all that are there are set aside, so that the factory's tables answer from now on and the user's
+/// can still be looked at.
+std::optional<std::vector<StoredTable>> checkedUserGroup(const UserFiles& userFiles,
+                                                         std::span<const UserTable> group,
+                                                         std::vector<TableFault>& faults) {
+  const TableScope scope = scopeOf(userFiles.configer);
+  std::vector<StoredTable> tables;
+  std::vector<std::optional<std::string>> problems;
+  std::optional<std::string> refusal;
+  bool hasDigests = true;
+  for (const UserTable& member : group) {
+    const std::optional<Path> file = userFiles.path(member.name);
+    if (!file) return std::nullopt;
+    TableCheck check = checkStoredTable(member.kind, scope, *file);
+    hasDigests = hasDigests && check.hasDigest;
+    if (check) {
+      tables.push_back({*file, std::move(*check.content)});
+    } else if (!isAbsent(*file)) {
+      tables.push_back({*file, Data()});
+    }
+    if (!check && !refusal) refusal = member.name + (", which " + *check.problem);
+    problems.push_back(check.problem);
   }
-  // Saved before digests existed.
-  if (!check.hasDigest) std::ignore = writeDigest(*file, check.content->bytes());
-  return std::move(check.content);
+  if (tables.empty()) return std::nullopt;
+  if (!refusal) {
+    // Saved before digests existed.
+    if (!hasDigests) std::ignore = writeDigests(tables);
+    return tables;
+  }
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const std::optional<Path> file = userFiles.path(group[i].name);
+    if (isAbsent(*file)) continue;
+    const std::string problem = problems[i] ? *problems[i] : "goes with " + *refusal;
+    faults.push_back({group[i].name, *file, problem,
+                      setAside(*file, group[i].kind, scope) + "; the factory table answers"});
+  }
+  return std::nullopt;
 }
 
 void loadUserTables(const UserFiles& userFiles, std::vector<TableFault>& faults) {
-  const auto load = [&](const char* name, TableKind kind, auto table) {
-    if (const std::optional<Data> content = checkedUserTable(userFiles, name, kind, faults)) {
-      fillTable(*content, table);
-    }
-  };
-  load(UserFiles::kGains, TableKind::gains, imageAt(common_handle.k_data));
-  load(UserFiles::kOffsets, TableKind::offsets, imageAt(b_shutter_data));
-  load(UserFiles::kDriftGains, TableKind::driftGains, std::span(kt_array));
-  load(UserFiles::kDriftOffsets, TableKind::driftOffsets, std::span(bt_array));
+  for (const std::span<const UserTable> group : kUserTableGroups) {
+    const std::optional<std::vector<StoredTable>> tables = checkedUserGroup(userFiles, group, faults);
+    if (!tables) continue;
+    for (std::size_t i = 0; i < group.size(); ++i) group[i].load((*tables)[i].content);
+  }
 }
 
 std::optional<Path> lockedPath(const UserFiles& userFiles, const char* name) {
@@ -109,6 +149,7 @@ std::optional<Path> lockedPath(const UserFiles& userFiles, const char* name) {
 bool TQISPClient::State::setUp(const TQISPClientConfiger& configer, std::vector<TableFault>& faults) {
   const StateLock lock;
   if (chains) release();
+  ++setUps;
   context.configer = configer;
   if (const std::optional<TableFault> refused = refusedTable(configer)) {
     faults.push_back(*refused);

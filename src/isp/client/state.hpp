@@ -31,6 +31,7 @@ struct TQISPClient::State {
   isp::UserFiles userFiles{context.configer};
   isp::Calibrations calibrations{context, userFiles};
   std::unique_ptr<isp::Chains> chains;  ///< Null while the ISP is released.
+  std::uint64_t setUps = 0;             ///< Each set-up makes its tables anew.
 
   /// False when the ISP stays released; the tables that failed their checks are added to `faults`.
   bool setUp(const TQISPClientConfiger& configer, std::vector<isp::TableFault>& faults);

@@ -3,8 +3,10 @@
 #include <sha2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -36,9 +38,9 @@ bool allWithin(const std::vector<Word>& words, int lowest, int highest) {
   return std::all_of(words.begin(), words.end(), [=](Word w) { return w >= lowest && w <= highest; });
 }
 
-template <typename Word>
-bool isConstant(const std::vector<Word>& words) {
-  return std::adjacent_find(words.begin(), words.end(), std::not_equal_to<>()) == words.end();
+template <typename Range>
+bool isConstant(const Range& values) {
+  return std::adjacent_find(values.begin(), values.end(), std::not_equal_to<>()) == values.end();
 }
 
 /// The drift tables follow the focal plane's temperature, which changes them a little per tenth of a kelvin.
@@ -48,11 +50,16 @@ bool isSmooth(const std::vector<Word>& words, int largestStep) {
                             [=](int a, int b) { return std::abs(a - b) > largestStep; }) == words.end();
 }
 
-constexpr int kLargestDriftStep = kOneQ14 / 32;
+/// A tenth of a kelvin of the focal plane changes its response by far less than an eighth of the signal or of
+/// the 14-bit scale; a larger step between neighbours is a flipped high bit.
+constexpr int kLargestDriftStep = kOneQ14 / 8;
 
-/// A sensor with more dead pixels than one in this many would not have left the factory.
-constexpr std::size_t kDeadPixelShare = 16;
+/// The dead-pixel correction fills a dead pixel from its live neighbours, so it needs most of them: a sensor
+/// with a quarter of its pixels dead gives no picture, and none leaves the factory.
+constexpr std::size_t kDeadPixelShare = 4;
 
+/// The drift gain evens out how the sensor's response follows its own temperature, which changes it by far
+/// less than a factor of two over the range that the camera works in.
 Verdict driftGains(Bytes table, TableScope /*scope*/) {
   const auto gains = wordsOf<std::uint16_t>(table);
   if (!allWithin(gains, kOneQ14 / 2, 2 * kOneQ14)) return "has gains far from unity";
@@ -74,6 +81,7 @@ constexpr int kColdestNucT = 16 * 173;
 constexpr int hottestNucT(bool gainHigh) {
   return 16 * (gainHigh ? 273 + 500 : 273 + 1000);
 }
+/// Each gain is calibrated over a span of scenes far wider than 100 K.
 constexpr int kNarrowestNucTSpan = 16 * 100;
 
 Verdict nucT(Bytes table, TableScope scope) {
@@ -88,18 +96,21 @@ Verdict nucT(Bytes table, TableScope scope) {
   return std::nullopt;
 }
 
-/// Dead pixels have no gain, and every other one lies near unity. A gain of all ones is what erased or
-/// overwritten storage reads.
+/// A pixel's gain is the mean response over its own, and the pixels of a sensor differ in response by a few
+/// per cent, so most gains lie near unity. One whose response is half again or two thirds of the mean is a
+/// defect; a sensor with half of its pixels so gives no picture. Zeroed, erased or garbled storage has far
+/// fewer gains that near: random words, for one, only about two in five.
 Verdict gains(Bytes table, TableScope /*scope*/) {
   const auto words = wordsOf<std::uint16_t>(table);
-  const auto nearUnity = std::count_if(words.begin(), words.end(),
-                                       [](std::uint16_t g) { return g >= kOneQ15 / 4 && g < 0xFFFF; });
-  if (static_cast<std::size_t>(nearUnity) < words.size() - words.size() / kDeadPixelShare) {
-    return "has too few gains near unity";
-  }
+  const auto nearUnity = std::count_if(words.begin(), words.end(), [](std::uint16_t g) {
+    return g >= kOneQ15 * 2 / 3 && g <= kOneQ15 * 3 / 2;
+  });
+  if (static_cast<std::size_t>(nearUnity) <= words.size() / 2) return "has too few gains near unity";
   return std::nullopt;
 }
 
+/// Erased storage reads offsets beyond the 14-bit scale of the samples that they are taken from. A uniform
+/// table is what a uniform shutter gives, so it is left alone.
 Verdict offsets(Bytes table, TableScope /*scope*/) {
   const auto words = wordsOf<std::uint16_t>(table);
   if (!allWithin(words, 0, kY14Largest)) return "has offsets beyond the 14-bit scale";
@@ -114,6 +125,7 @@ Verdict deadPixels(Bytes table, TableScope scope) {
   return std::nullopt;
 }
 
+/// The housing's pattern is a few kelvin across the window, far below the ±511 counts that the table holds.
 constexpr int kStrongestCover = 511;
 
 Verdict cover(Bytes table, TableScope /*scope*/) {
@@ -131,32 +143,30 @@ Verdict tempParams(Bytes table, TableScope /*scope*/) {
   const auto words = wordsOf<std::int16_t>(table.first(6));
   const int slope = words[0];
   const int origin = static_cast<std::uint16_t>(words[2]);
+  // A thermometer without slope reads one temperature whatever the focal plane does.
   if (slope == 0) return "has no thermometer slope";
   if (origin < kLowestDriftOrigin || origin > kHighestDriftOrigin)
     return "has a drift table origin out of range";
   return std::nullopt;
 }
 
-/// The factory trims the sensor's ADC gain (six bits: byte 28's top bit, then byte 29's low five) and its LDO
-/// (byte 31). A trim at either end of its range is one that failed, or storage that was wiped.
+/// The trims are opaque to the SDK, and any value of each may be a sensor's own: only what zeroed or erased
+/// storage reads is refused.
 Verdict trims(Bytes table, TableScope /*scope*/) {
-  constexpr int kHighestAdcGain = 63;
-  constexpr int kHighestLdo = 255;
-  const int adcGain = table[28] >> 7 | (table[29] & 0x1F) << 1;
-  const int ldo = table[31];
-  if (adcGain == 0 || adcGain == kHighestAdcGain || ldo == 0 || ldo == kHighestLdo)
-    return "has a trim at its end";
+  if (isConstant(table)) return "is the same everywhere";
   return std::nullopt;
 }
 
-/// A sensor is brought to its level with codes around the middle; codes at their ends are the exception.
+/// Codes at their ends leave a pixel beyond the reach of its offset; a sensor with every pixel so gives no
+/// picture, and zeroed or erased storage reads just that.
 Verdict offsetCodes(Bytes table, TableScope /*scope*/) {
   constexpr int kHighestCode = 15;
-  std::size_t atEnds = 0;
-  for (const std::uint8_t byte : table) {
-    for (const int code : {byte & kHighestCode, byte >> 4}) atEnds += code == 0 || code == kHighestCode;
-  }
-  if (atEnds > table.size()) return "has most codes at their ends";
+  const bool allAtEnds = std::all_of(table.begin(), table.end(), [](std::uint8_t byte) {
+    const int low = byte & kHighestCode;
+    const int high = byte >> 4;
+    return (low == 0 || low == kHighestCode) && (high == 0 || high == kHighestCode);
+  });
+  if (allAtEnds) return "has every code at an end";
   return std::nullopt;
 }
 
@@ -173,8 +183,12 @@ constexpr TableKindInfo kKinds[] = {
     {TableKind::offsetCodes, 26260, 0, offsetCodes},
 };
 
-/// A digest file holds one short line; anything longer is not one.
-constexpr std::size_t kLongestDigestLine = 512;
+/// A digest file holds a short line for the table and one for each of its partners; anything longer is not
+/// one.
+constexpr std::size_t kLongestDigest = 2048;
+
+/// Set-aside copies of one table that are kept.
+constexpr int kKeptSetAsides = 4;
 
 std::string sha256Of(Bytes content) {
   char digits[SHA256_DIGEST_STRING_LENGTH];
@@ -184,6 +198,86 @@ std::string sha256Of(Bytes content) {
 
 std::string digestLine(const Path& table, Bytes content) {
   return sha256Of(content) + "  " + table.filename().string() + "\n";
+}
+
+std::string digestLines(std::span<const StoredTable> group) {
+  std::string lines;
+  for (const StoredTable& table : group) lines += digestLine(table.file, table.content.bytes());
+  return lines;
+}
+
+/// Whether every line of a digest names a table beside `file` that matches it, one of them `file` itself with
+/// `content`. The partners' lines tie the tables of one calibration together.
+bool matchesDigest(const Path& file, Bytes content, std::string_view digest) {
+  constexpr std::size_t kDigits = SHA256_DIGEST_STRING_LENGTH - 1;
+  bool namesItself = false;
+  while (!digest.empty()) {
+    const std::size_t end = digest.find('\n');
+    if (end == std::string_view::npos || end < kDigits + 3 || digest.substr(kDigits, 2) != "  ") return false;
+    const std::string name(digest.substr(kDigits + 2, end - kDigits - 2));
+    const std::string_view digits = digest.substr(0, kDigits);
+    if (name == file.filename().string()) {
+      if (digits != sha256Of(content)) return false;
+      namesItself = true;
+    } else {
+      const std::optional<Data> partner =
+          name.find('/') == std::string::npos ? files::read(file.parent_path() / name) : std::nullopt;
+      if (!partner || digits != sha256Of(partner->bytes())) return false;
+    }
+    digest.remove_prefix(end + 1);
+  }
+  return namesItself;
+}
+
+/// The numbered set-aside copies of a table, oldest first.
+std::vector<std::pair<int, Path>> setAsideCopies(const Path& file) {
+  const std::string prefix = file.filename().string() + ".damaged.";
+  std::vector<std::pair<int, Path>> copies;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string number = name.substr(prefix.size());
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+      continue;
+    copies.emplace_back(std::stoi(number), entry->path());
+  }
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
+bool isPlainFile(const Path& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
+}
+
+/// How much a set-aside copy may still be worth: 0 when it fails its kind's checks, 1 when it is what erased
+/// storage or a stray link leaves, 2 when it may be a table of the user's whose digest alone was hit.
+int worthOf(const Path& copy, TableKind kind, TableScope scope) {
+  const std::optional<Data> content = files::read(copy, tableSize(kind, scope) + 1);
+  if (!content || tableProblem(kind, scope, content->bytes())) return 0;
+  return isPlainFile(copy) && !isConstant(content->bytes()) ? 2 : 1;
+}
+
+/// Drops copies until there is room for one more: the least worth first, the oldest of those first. The
+/// newest stays, so that the numbers keep growing.
+void makeRoomForASetAside(std::vector<std::pair<int, Path>>& copies, TableKind kind, TableScope scope) {
+  while (copies.size() >= static_cast<std::size_t>(kKeptSetAsides)) {
+    auto doomed = copies.begin();
+    int least = worthOf(doomed->second, kind, scope);
+    for (auto copy = copies.begin() + 1; copy != copies.end() - 1 && least > 0; ++copy) {
+      const int worth = worthOf(copy->second, kind, scope);
+      if (worth < least) {
+        doomed = copy;
+        least = worth;
+      }
+    }
+    if (!files::remove(doomed->second)) return;
+    files::remove(digestPathOf(doomed->second));
+    copies.erase(doomed);
+  }
 }
 
 }  // namespace
@@ -214,9 +308,9 @@ TableCheck checkStoredTable(TableKind kind, TableScope scope, const Path& file) 
     check.problem = isAbsent(file) ? "is missing" : "cannot be read";
   } else if (check.content->size() != size) {
     check.problem = tableProblem(kind, scope, check.content->bytes());
-  } else if (const std::optional<Data> digest = files::read(digestPathOf(file), kLongestDigestLine)) {
+  } else if (const std::optional<Data> digest = files::read(digestPathOf(file), kLongestDigest)) {
     check.hasDigest = true;
-    if (digest->text() != digestLine(file, check.content->bytes()))
+    if (!matchesDigest(file, check.content->bytes(), digest->text()))
       check.problem = "does not match its digest";
   }
   if (!check.problem) check.problem = tableProblem(kind, scope, check.content->bytes());
@@ -233,10 +327,26 @@ bool writeDigest(const Path& table, std::span<const std::uint8_t> content) {
   return files::replace(digestPathOf(table), bytesOf(digestLine(table, content)));
 }
 
+bool writeDigests(std::span<const StoredTable> group) {
+  const std::string lines = digestLines(group);
+  return std::all_of(group.begin(), group.end(), [&](const StoredTable& table) {
+    return files::replace(digestPathOf(table.file), bytesOf(lines));
+  });
+}
+
 bool saveTable(const Path& file, std::span<const std::uint8_t> content) {
   const Path digest = digestPathOf(file);
   return (!files::exists(digest) || files::remove(digest)) && files::replace(file, content) &&
          writeDigest(file, content);
+}
+
+bool saveTables(std::span<const StoredTable> group) {
+  if (group.size() == 1) return saveTable(group.front().file, group.front().content.bytes());
+  // The digests go first and name every table of the group: a crash or a failure midway leaves tables that do
+  // not match, which the next start sets aside together, never half a new group beside half an old one.
+  return writeDigests(group) && std::all_of(group.begin(), group.end(), [](const StoredTable& table) {
+           return files::replace(table.file, table.content.bytes());
+         });
 }
 
 bool isAbsent(const Path& file) {
@@ -244,15 +354,25 @@ bool isAbsent(const Path& file) {
   return std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found;
 }
 
-std::string setAside(const Path& file) {
-  Path aside = file;
-  aside += ".damaged";
-  const Path digest = digestPathOf(file);
-  // An older damaged copy makes room for the newer.
-  const bool moved = files::remove(aside) && files::move(file, aside);
-  if (moved && !isAbsent(digest)) {
-    std::ignore = files::remove(digestPathOf(aside)) && files::move(digest, digestPathOf(aside));
+std::string setAside(const Path& file, TableKind kind, TableScope scope) {
+  std::vector<std::pair<int, Path>> copies = setAsideCopies(file);
+  // The same damage met again needs no second copy, and takes no room from the others.
+  // A link is compared with nothing: what it leads to may change.
+  if (const std::optional<Data> content = isPlainFile(file) ? files::read(file) : std::nullopt) {
+    for (const auto& [number, copy] : copies) {
+      if (isPlainFile(copy) && files::read(copy) == content && files::remove(file)) {
+        files::remove(digestPathOf(file));
+        return "kept already as " + copy.filename().string();
+      }
+    }
   }
+  // Numbers only grow, so that no copy is ever overwritten.
+  Path aside = file;
+  aside += ".damaged." + std::to_string(copies.empty() ? 1 : copies.back().first + 1);
+  makeRoomForASetAside(copies, kind, scope);
+  const Path digest = digestPathOf(file);
+  const bool moved = isAbsent(aside) && files::move(file, aside);
+  if (moved && !isAbsent(digest)) std::ignore = files::move(digest, digestPathOf(aside));
   return moved ? "set aside as " + aside.filename().string() : "could not be set aside";
 }
 

@@ -63,27 +63,43 @@ struct TableCheck {
   explicit operator bool() const { return !problem; }
 };
 
-/// Reads a stored table and checks that it is a regular file of its kind's size, that it matches its digest
-/// when one lies beside it, and that its content is plausible.
+/// Reads a stored table and checks that it is a regular file of its kind's size, that it and the partners
+/// that its digest names match that digest when one lies beside it, and that its content is plausible.
 TableCheck checkStoredTable(TableKind kind, TableScope scope, const Path& file);
 
 /// The digest file beside a table: the table's name with ".sha256" added. One line in the form that
 /// `sha256sum -c` checks: 64 lower-case hexadecimal digits, two spaces, the table's file name.
 Path digestPathOf(const Path& table);
 
+/// A table and the bytes that are to be stored in it.
+struct StoredTable {
+  Path file;
+  Data content;
+};
+
 /// Gives the table a digest that matches these bytes.
 [[nodiscard]] bool writeDigest(const Path& table, std::span<const std::uint8_t> content);
+
+/// Gives each table of a group a digest that names them all with these bytes.
+[[nodiscard]] bool writeDigests(std::span<const StoredTable> group);
 
 /// Stores a table and its digest. The old digest goes first: a table caught without one after a crash is
 /// merely checked for plausibility, where one with a stale digest would be thrown away.
 [[nodiscard]] bool saveTable(const Path& file, std::span<const std::uint8_t> content);
 
+/// Stores tables that are only of use together, as one calibration makes them. Each one's digest names them
+/// all, so that each matches its digest only while all hold what this save gave them.
+[[nodiscard]] bool saveTables(std::span<const StoredTable> group);
+
 /// Nothing at all stands at the path, not even a broken link.
 bool isAbsent(const Path& file);
 
-/// Moves a table that failed its checks, and its digest, aside: ".damaged" is added to their names. The
-/// remedy's words, for the fault report.
-std::string setAside(const Path& file);
+/// Moves a table that failed its checks, and its digest, aside: ".damaged.<n>" is added to their names, n one
+/// more than that of the newest copy, so that no copy is overwritten. A few copies are kept; to make room the
+/// oldest that fails the checks of `kind` goes first, then the oldest that erased storage or a link left,
+/// then the oldest, and the newest always stays. A table that is the same as a kept copy is removed instead.
+/// The remedy's words, for the fault report.
+std::string setAside(const Path& file, TableKind kind, TableScope scope);
 
 /// A table that failed its checks, as the host is told of it.
 struct TableFault {
