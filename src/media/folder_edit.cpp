@@ -20,6 +20,7 @@
 #include "media/record_files.hpp"
 #include "platform/guarded.hpp"
 #include "platform/immortal.hpp"
+#include "platform/temporaries.hpp"
 #include "platform/text.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/media/record_storage.hpp"
@@ -404,9 +405,10 @@ class RealFolder {
 
  private:
   /// True when every hidden file that is left over has gone: those of processes that have ended, and,
-  /// unless `shared`, the files being written. Such a file has only its process's number in its name, and
-  /// in a folder that a plan created, only a process with a plan there writes one; otherwise the number
-  /// may well be another process's now, and the folder would stay without a row for good.
+  /// unless `shared`, the files being written under the names of earlier versions. Such a file has only
+  /// its process's number in its name, and in a folder that a plan created, only a process with a plan
+  /// there writes one; otherwise the number may well be another process's now, and the folder would stay
+  /// without a row for good. A file being written now is its writer's for as long as it holds the lock.
   bool sweepHidden(bool shared) const {
     const int copy = ::dup(folder_);
     DIR* entries = copy >= 0 ? ::fdopendir(copy) : nullptr;
@@ -418,8 +420,11 @@ class RealFolder {
     while (const dirent* item = ::readdir(entries)) {
       const std::string name = item->d_name;
       if (!name.starts_with(kHiddenPrefix) || !isFile(name)) continue;
-      if (!belongsElsewhere(name) || (!shared && !isOwnerName(ownerInHidden(name))))
+      if (files::isTemporaryName(name)) {
+        swept = files::removeIfAbandoned(folder_, name) && swept;
+      } else if (!belongsElsewhere(name) || (!shared && !isOwnerName(ownerInHidden(name)))) {
         swept = removeFile(name) && swept;
+      }
     }
     ::closedir(entries);
     return swept;
@@ -670,8 +675,13 @@ void FolderEdit::sweep(const Path& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    if (isLeftBehind(entry->path()) && !belongsElsewhere(entry->path().filename()))
+    const std::string name = entry->path().filename();
+    if (!isLeftBehind(entry->path())) continue;
+    if (files::isTemporaryName(name)) {
+      files::removeIfAbandoned(AT_FDCWD, entry->path());
+    } else if (!belongsElsewhere(name)) {
       files::remove(entry->path());
+    }
   }
 }
 

@@ -58,18 +58,19 @@ Path temporaryBeside(const Path& path) {
   return path.parent_path() / formatText(".talov7-%d-%016llx-%u.tmp", getpid(), token, counter++);
 }
 
-/// Whether the path still leads to the open file.
-bool stillAt(const Path& path, const Descriptor& file) {
-  struct stat atPath {};
+/// Whether the name in the folder still leads to the open file.
+bool leadsTo(int folder, const char* name, int file) {
+  struct stat atName {};
   struct stat opened {};
-  return ::lstat(path.c_str(), &atPath) == 0 && fstat(file.number(), &opened) == 0 &&
-         atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;
+  return ::fstatat(folder, name, &atName, AT_SYMLINK_NOFOLLOW) == 0 && fstat(file, &opened) == 0 &&
+         atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino;
 }
 
 /// A new temporary beside `path`, locked for as long as the descriptor lives, so that a sweep leaves it
-/// alone. A sweep that took it between its creation and the lock has removed it, and another is made.
+/// alone. A sweep that took it between its creation and the lock has removed it, and another is made: a
+/// sweep removes only a file that it holds locked, so each try loses at most the moment before the lock.
 std::optional<std::pair<Path, Descriptor>> lockedTemporaryBeside(const Path& path) {
-  constexpr int kTries = 3;
+  constexpr int kTries = 64;
   for (int i = 0; i < kTries; ++i) {
     Path temporary = temporaryBeside(path);
     Descriptor file(temporary, O_WRONLY | O_CREAT | O_EXCL);
@@ -77,9 +78,15 @@ std::optional<std::pair<Path, Descriptor>> lockedTemporaryBeside(const Path& pat
     while (::flock(file.number(), LOCK_EX) != 0) {
       if (errno != EINTR) return std::nullopt;
     }
-    if (stillAt(temporary, file)) return std::pair(std::move(temporary), std::move(file));
+    if (leadsTo(AT_FDCWD, temporary.c_str(), file.number()))
+      return std::pair(std::move(temporary), std::move(file));
   }
   return std::nullopt;
+}
+
+/// Whether the text is a run of the characters, and not empty.
+bool onlyOf(std::string_view text, std::string_view allowed) {
+  return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
 }  // namespace
@@ -127,17 +134,39 @@ bool replace(const Path& path, std::span<const std::uint8_t> bytes) {
   return false;
 }
 
+bool isTemporaryName(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+  name =
+      name.substr(kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+  // The process's number, its random number and the count.
+  const std::size_t first = name.find('-');
+  const std::size_t second = first == std::string_view::npos ? first : name.find('-', first + 1);
+  if (second == std::string_view::npos) return false;
+  constexpr std::string_view kDigits = "0123456789";
+  const std::string_view token = name.substr(first + 1, second - first - 1);
+  return onlyOf(name.substr(0, first), kDigits) && token.size() == 16 && onlyOf(token, "0123456789abcdef") &&
+         onlyOf(name.substr(second + 1), kDigits);
+}
+
+bool removeIfAbandoned(int folder, const std::string& name) {
+  const Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.isOpen()) return errno == ENOENT;
+  // A temporary whose writer still runs is locked. The check under the lock makes sure that it is the same
+  // file that the name leads to; names are never used again.
+  if (::flock(file.number(), LOCK_EX | LOCK_NB) != 0 || !leadsTo(folder, name.c_str(), file.number())) {
+    return false;
+  }
+  return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
 void sweepTemporaries(const Path& folder) {
   std::error_code error;
   for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
+    // Also those of the names that earlier versions gave, which no process of this version writes.
     const std::string name = entry->path().filename().string();
-    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) continue;
-    const Descriptor file(entry->path(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
-    // A temporary whose writer still runs is locked. The check after the lock makes sure that it is the same
-    // file that the name leads to; names are never used again.
-    if (file.isOpen() && ::flock(file.number(), LOCK_EX | LOCK_NB) == 0 && stillAt(entry->path(), file)) {
-      ::unlink(entry->path().c_str());
+    if (name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix)) {
+      removeIfAbandoned(AT_FDCWD, entry->path());
     }
   }
 }

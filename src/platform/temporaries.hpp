@@ -1,8 +1,19 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "talov7/platform/files.hpp"
 
 namespace talov7::files {
+
+/// Whether the name is one that `replace` gives its temporaries: the writer's process number, a number drawn
+/// at random for that process, and a count. The writer holds the file locked until it has its final name.
+bool isTemporaryName(std::string_view name);
+
+/// Removes such a temporary from the open folder (or `AT_FDCWD`) when no process writes it any more. True
+/// when it has gone; false while its writer holds it, or when it cannot be removed. Any thread.
+bool removeIfAbandoned(int folder, const std::string& name);
 
 /// Removes the temporaries that `replace` left in the folder and below it when their process ended midway.
 /// Those of a process that still writes them stay. Any thread.

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -479,6 +481,26 @@ TEST_F(LibraryCrash, AChildForkedFromAProcessDoesNotKeepItsPlansRunning) {
   ASSERT_TRUE(files::replace(documents / "image/5/x.jpg", bytesOf(std::string_view("x"))));
   const KWPhotoLibraryService reopened;
   EXPECT_EQ(stateOf(5), photoState("p.jpg|5.0", "p.jpg", "photo"));
+  EXPECT_THAT(breaches(), testing::IsEmpty());
+}
+
+// A file being written, as files are replaced, is its writer's while the writer holds its lock, whatever
+// process now has the number in its name; then the next open sweeps it.
+TEST_F(LibraryCrash, AFileBeingWrittenStaysUntilItsWriterLetsGo) {
+  ASSERT_TRUE(save(library, photo(7)));
+  const Path folder = documents / "image" / "7";
+  const Path writing = folder / (std::string(kHidden) + "1-0123456789abcdef-0.tmp");
+  const Path ended = folder / (std::string(kHidden) + "1-fedcba9876543210-0.tmp");
+  for (const Path& file : {writing, ended}) ASSERT_TRUE(files::replace(file, bytesOf(std::string_view("x"))));
+  const int writer = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  { const KWPhotoLibraryService reopened; }
+  EXPECT_TRUE(files::exists(writing));
+  EXPECT_FALSE(files::exists(ended));
+  ::close(writer);
+  { const KWPhotoLibraryService reopened; }
+  EXPECT_FALSE(files::exists(writing));
+  EXPECT_EQ(stateOf(7), photoState("p.jpg|7.0", "p.jpg", "photo"));
   EXPECT_THAT(breaches(), testing::IsEmpty());
 }
 
