@@ -15,6 +15,7 @@
 #include "talov7/isp/isp_client.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/platform/bundle.hpp"
+#include "talov7/platform/sandbox.hpp"
 #include "talov7/sim/scene.hpp"
 
 namespace talov7::test {
@@ -95,11 +96,17 @@ struct ErrorLog : KWLogger {
 class CalibrationData : public ClientTest {
  protected:
   CalibrationData() { WKLog::addLogger(errorLog, KWLogLevel::error); }
-  ~CalibrationData() override { WKLog::removeLogger(errorLog); }
+  ~CalibrationData() override {
+    // A camera that stays plugged in would answer the next test's start with its own flash.
+    camera->unplug();
+    WKLog::removeLogger(errorLog);
+  }
 
   /// The first start caches the camera's tables; the user's tables are a B calibration and copies of the
   /// factory's, each with a digest made by an outside tool.
   void SetUp() override {
+    // The sandbox lives as long as the test program: what an earlier test cached or set aside would count.
+    for (const char* folder : {"flash_data", "isp_cal"}) files::remove(sandbox::documents() / folder);
     ASSERT_TRUE(startAndCycle());
     cache = client.ktPath().parent_path();
     userFolder = TQISPClient::ispClient().kDataBinPath()->parent_path();
