@@ -149,7 +149,7 @@ class Provider {
     source_[static_cast<std::size_t>(layout.item)] = Source::flash;
     // A dead-pixel map there may be one that the user measured, so what fails is kept for a look. Whatever
     // still stands in the way is only a cache.
-    const std::string aside = cached ? isp::setAside(file, layout.kind, {high_}) + "; " : "";
+    const std::string aside = cached ? isp::setAside(file, layout.kind, {high_}, table->bytes()) + "; " : "";
     if (cache_ && isp::clearPlaceOf(file) && isp::saveTable(file, table->bytes())) {
       if (cached) tell_(layout.cacheFile, file, *cached, aside + "read again from the camera's flash");
       return file;

@@ -15,6 +15,7 @@
 #include "talov7/isp/isp_client.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/platform/bundle.hpp"
+#include "talov7/platform/sandbox.hpp"
 #include "talov7/sim/scene.hpp"
 
 namespace talov7::test {
@@ -95,11 +96,17 @@ struct ErrorLog : KWLogger {
 class CalibrationData : public ClientTest {
  protected:
   CalibrationData() { WKLog::addLogger(errorLog, KWLogLevel::error); }
-  ~CalibrationData() override { WKLog::removeLogger(errorLog); }
+  ~CalibrationData() override {
+    // A camera that stays plugged in would answer the next test's start with its own flash.
+    camera->unplug();
+    WKLog::removeLogger(errorLog);
+  }
 
   /// The first start caches the camera's tables; the user's tables are a B calibration and copies of the
   /// factory's, each with a digest made by an outside tool.
   void SetUp() override {
+    // The sandbox lives as long as the test program: what an earlier test cached or set aside would count.
+    for (const char* folder : {"flash_data", "isp_cal"}) files::remove(sandbox::documents() / folder);
     ASSERT_TRUE(startAndCycle());
     cache = client.ktPath().parent_path();
     userFolder = TQISPClient::ispClient().kDataBinPath()->parent_path();
@@ -409,18 +416,40 @@ TEST_F(CalibrationData, TheUsersDeadPixelMapSurvivesAnySequenceOfDamage) {
     }
     return false;
   };
-  // A digest garbled or removed, or the table damaged so.
-  enum class Hit { digestGarbled, digestRemoved, table };
+  // A digest garbled or removed, or the table damaged so; or one bit of it flipped, a different one each
+  // time, which leaves a plausible map.
+  enum class Hit { digestGarbled, digestRemoved, table, oneBit };
   const std::pair<Hit, Damage> steps[] = {
-      {Hit::digestGarbled, {}},         {Hit::table, Damage::bitFlipped}, {Hit::digestRemoved, {}},
-      {Hit::table, Damage::zeroFilled}, {Hit::digestGarbled, {}},         {Hit::table, Damage::garbled},
-      {Hit::table, Damage::emptied},    {Hit::digestGarbled, {}},         {Hit::table, Damage::bitFlipped},
-      {Hit::table, Damage::folder},     {Hit::digestRemoved, {}},         {Hit::table, Damage::onesFilled},
-      {Hit::table, Damage::unreadable}, {Hit::digestGarbled, {}},         {Hit::table, Damage::halved},
+      {Hit::digestGarbled, {}},
+      {Hit::table, Damage::bitFlipped},
+      {Hit::digestRemoved, {}},
+      {Hit::table, Damage::zeroFilled},
+      {Hit::digestGarbled, {}},
+      {Hit::table, Damage::garbled},
+      {Hit::table, Damage::emptied},
+      {Hit::digestGarbled, {}},
+      {Hit::table, Damage::bitFlipped},
+      {Hit::table, Damage::folder},
+      {Hit::digestRemoved, {}},
+      {Hit::table, Damage::onesFilled},
+      {Hit::table, Damage::unreadable},
+      {Hit::digestGarbled, {}},
+      {Hit::table, Damage::halved},
+      {Hit::oneBit, {}},
+      {Hit::oneBit, {}},
+      {Hit::oneBit, {}},
+      {Hit::oneBit, {}},
+      {Hit::oneBit, {}},
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     const auto& [hit, kind] = steps[i];
     if (hit == Hit::table) damage(map, kind);
+    if (hit == Hit::oneBit) {
+      const Data sound = files::read(map).value();
+      std::vector<std::uint8_t> bytes(sound.data(), sound.data() + sound.size());
+      bytes.at(i * 101 % bytes.size()) ^= 1 << i % 8;
+      ASSERT_TRUE(files::replace(map, bytes));
+    }
     if (hit == Hit::digestRemoved) files::remove(digest);
     if (hit == Hit::digestGarbled) {
       ASSERT_TRUE(files::replace(digest, bytesOf(std::string(70, 'f'))));

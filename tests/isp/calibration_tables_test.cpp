@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "harness/file_fault.hpp"
 #include "isp/core/calibration_tables.hpp"
 #include "isp/fixture.hpp"
 #include "talov7/platform/bundle.hpp"
@@ -116,6 +117,59 @@ TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
   for (const auto& [kind, table, plausible] : cases) {
     EXPECT_EQ(!isp::tableProblem(kind, high, table), plausible)
         << int(kind) << " " << &table - &cases[0].table;
+  }
+}
+
+// A drift pair saved together, stopped before each step of its save in turn (a failed step leaves the files
+// as a kill there would, less the temporary): wherever it stops, the two tables that pass their checks are
+// both of the old pair or both of the new, whether the old pair was saved together or each alone as before.
+TEST(CalibrationTables, APairSavedTogetherIsNeverHalfNewBesideHalfOld) {
+  const Path folder = scratchDirectory();
+  const isp::TableScope high{true};
+  const Path kt = folder / "new_kt_data.bin";
+  const Path bt = folder / "new_bt_data.bin";
+  // The factory's pair, and the pair that a calibration makes from it: a little more gain and offset.
+  const sim::Sensor sensor(1);
+  const auto pairOf = [&](std::uint16_t more) {
+    std::vector<isp::StoredTable> pair;
+    for (const auto& [file, table] : {std::pair(kt, sim::Table::kt), std::pair(bt, sim::Table::bt)}) {
+      const Data factory = sensor.factoryTable(table, sim::Gain::high);
+      Samples words(factory.samples().begin(), factory.samples().end());
+      for (std::uint16_t& word : words) word += more;
+      pair.push_back({file, Data::copyOf(bytesOfWords(words))});
+    }
+    return pair;
+  };
+  const std::vector<isp::StoredTable> before = pairOf(0);
+  const std::vector<isp::StoredTable> after = pairOf(3);
+  for (const bool savedTogether : {true, false}) {
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(std::string(savedTogether ? "together" : "alone") + ", step " + std::to_string(step));
+      for (const isp::StoredTable& table : before) {
+        files::remove(isp::digestPathOf(table.file));
+        ASSERT_TRUE(savedTogether ? isp::saveTables(before)
+                                  : isp::saveTable(table.file, table.content.bytes()));
+      }
+      bool saved = false;
+      bool struck = false;
+      {
+        const FileFault fault(step, FileFault::Steps::withRemovals);
+        saved = isp::saveTables(after);
+        struck = fault.struck();
+      }
+      EXPECT_EQ(saved, !struck);
+      const isp::TableCheck ktCheck = isp::checkStoredTable(TableKind::driftGains, high, kt);
+      const isp::TableCheck btCheck = isp::checkStoredTable(TableKind::driftOffsets, high, bt);
+      if (ktCheck && btCheck) {
+        const bool old = *ktCheck.content == before[0].content && *btCheck.content == before[1].content;
+        const bool fresh = *ktCheck.content == after[0].content && *btCheck.content == after[1].content;
+        EXPECT_TRUE(old || fresh);
+        EXPECT_TRUE(fresh || struck);
+      } else {
+        EXPECT_TRUE(struck);
+      }
+      if (!struck) break;
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 // The calibration procedures, frame by frame, through the public client.
 
+#include <cerrno>
+#include <cstring>
+
 #include "harness/file_fault.hpp"
 #include "isp/client_fixture.hpp"
 #include "isp/core/calibration_tables.hpp"
@@ -410,6 +413,11 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
        {{*client.ktDataBinPath(), TableKind::driftGains}, {*client.btDataBinPath(), TableKind::driftOffsets}},
        [] { return bytesOfTables(std::span(kt_array), std::span(bt_array)); }},
   };
+  // What the host hears of each file that was not saved, and why.
+  Guarded<std::vector<std::string>> heard;
+  client.setTableFaultHandler(
+      [&](const char*, const std::string& fileName, const Path&, const std::string& problem,
+          const std::string&) { heard.with([&](auto& all) { all.push_back(fileName + ": " + problem); }); });
   for (const auto& calibration : calibrations) {
     std::vector<Path> tables;
     for (const auto& [file, kind] : calibration.files) tables.push_back(file);
@@ -418,6 +426,7 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
       const Data inMemory = calibration.inMemory();
       const std::vector<std::optional<Data>> stored = contentsOf(tables);
       done.successes.clear();
+      heard.set({});
       bool struck = false;
       {
         const FileFault fault(step);
@@ -429,7 +438,12 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
       if (struck) {
         EXPECT_EQ(calibration.inMemory(), inMemory) << "the ISP goes back to its tables";
         EXPECT_EQ(contentsOf(tables), stored);
+        std::vector<std::string> told;
+        for (const Path& table : tables)
+          told.push_back(table.filename().string() + ": cannot be saved: " + std::strerror(EIO));
+        EXPECT_THAT(heard.get(), testing::UnorderedElementsAreArray(told)) << "the file and the cause";
       } else {
+        EXPECT_TRUE(heard.get().empty());
         std::string saved;
         for (const auto& [file, kind] : calibration.files) {
           const TableCheck check = checkStoredTable(kind, {configer.gainHigh}, file);
@@ -444,6 +458,7 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
       if (!struck) break;
     }
   }
+  client.setTableFaultHandler(nullptr);
 }
 
 TEST_F(Calibration, OneThatABrokenChainNeverReachesFailsInsteadOfWaiting) {

@@ -253,22 +253,31 @@ bool isPlainFile(const Path& path) {
   return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
 }
 
-/// How much a set-aside copy may still be worth: 0 when it fails its kind's checks, 1 when it is what erased
-/// storage or a stray link leaves, 2 when it may be a table of the user's whose digest alone was hit.
-int worthOf(const Path& copy, TableKind kind, TableScope scope) {
+/// How much a set-aside copy of `file` may still be worth: 0 when it fails its kind's checks, 1 when it is
+/// what erased storage or a stray link leaves, or the camera's own table (`camerasOwn`, which can be read
+/// again at any time) or that table damaged, as the digest that went aside with it shows; 2 when it may be
+/// a table of the user's whose digest alone was hit.
+int worthOf(const Path& file, const Path& copy, TableKind kind, TableScope scope, Bytes camerasOwn) {
   const std::optional<Data> content = files::read(copy, tableSize(kind, scope) + 1);
   if (!content || tableProblem(kind, scope, content->bytes())) return 0;
-  return isPlainFile(copy) && !isConstant(content->bytes()) ? 2 : 1;
+  if (!isPlainFile(copy) || isConstant(content->bytes())) return 1;
+  if (camerasOwn.empty()) return 2;
+  if (std::equal(camerasOwn.begin(), camerasOwn.end(), content->bytes().begin(), content->bytes().end()))
+    return 1;
+  const std::optional<Data> digest = files::read(digestPathOf(copy), kLongestDigest);
+  return digest && matchesDigest(file, camerasOwn, digest->text()) ? 1 : 2;
 }
 
 /// Drops copies until there is room for one more: the least worth first, the oldest of those first. The
 /// newest stays, so that the numbers keep growing.
-void makeRoomForASetAside(std::vector<std::pair<int, Path>>& copies, TableKind kind, TableScope scope) {
+void makeRoomForASetAside(const Path& file, std::vector<std::pair<int, Path>>& copies, TableKind kind,
+                          TableScope scope, Bytes camerasOwn) {
+  const auto worthOfCopy = [&](const Path& copy) { return worthOf(file, copy, kind, scope, camerasOwn); };
   while (copies.size() >= static_cast<std::size_t>(kKeptSetAsides)) {
     auto doomed = copies.begin();
-    int least = worthOf(doomed->second, kind, scope);
+    int least = worthOfCopy(doomed->second);
     for (auto copy = copies.begin() + 1; copy != copies.end() - 1 && least > 0; ++copy) {
-      const int worth = worthOf(copy->second, kind, scope);
+      const int worth = worthOfCopy(copy->second);
       if (worth < least) {
         doomed = copy;
         least = worth;
@@ -354,7 +363,7 @@ bool isAbsent(const Path& file) {
   return std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found;
 }
 
-std::string setAside(const Path& file, TableKind kind, TableScope scope) {
+std::string setAside(const Path& file, TableKind kind, TableScope scope, Bytes camerasOwn) {
   std::vector<std::pair<int, Path>> copies = setAsideCopies(file);
   // The same damage met again needs no second copy, and takes no room from the others.
   // A link is compared with nothing: what it leads to may change.
@@ -369,7 +378,7 @@ std::string setAside(const Path& file, TableKind kind, TableScope scope) {
   // Numbers only grow, so that no copy is ever overwritten.
   Path aside = file;
   aside += ".damaged." + std::to_string(copies.empty() ? 1 : copies.back().first + 1);
-  makeRoomForASetAside(copies, kind, scope);
+  makeRoomForASetAside(file, copies, kind, scope, camerasOwn);
   const Path digest = digestPathOf(file);
   const bool moved = isAbsent(aside) && files::move(file, aside);
   if (moved && !isAbsent(digest)) std::ignore = files::move(digest, digestPathOf(aside));

@@ -96,10 +96,12 @@ bool isAbsent(const Path& file);
 
 /// Moves a table that failed its checks, and its digest, aside: ".damaged.<n>" is added to their names, n one
 /// more than that of the newest copy, so that no copy is overwritten. A few copies are kept; to make room the
-/// oldest that fails the checks of `kind` goes first, then the oldest that erased storage or a link left,
-/// then the oldest, and the newest always stays. A table that is the same as a kept copy is removed instead.
-/// The remedy's words, for the fault report.
-std::string setAside(const Path& file, TableKind kind, TableScope scope);
+/// oldest that fails the checks of `kind` goes first, then the oldest that erased storage or a link left or
+/// that is `camerasOwn` (the camera's table, when there is one to read again) or was before its damage, then
+/// the oldest, and the newest always stays. A table that is the same as a kept copy is removed instead. The
+/// remedy's words, for the fault report.
+std::string setAside(const Path& file, TableKind kind, TableScope scope,
+                     std::span<const std::uint8_t> camerasOwn = {});
 
 /// A table that failed its checks, as the host is told of it.
 struct TableFault {
