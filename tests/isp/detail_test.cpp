@@ -89,6 +89,7 @@ TEST_F(DetailExtract, AnUnusableWindowGivesNoDetail) {
   }
   setParam(detail_extract_set_param, detail_extract_handle, DETAIL_EXTRACT_SIZE, 7);
   setParam(detail_extract_set_param, detail_extract_handle, DETAIL_EXTRACT_SIGMA, 2.0F);
+  fill(image_frame1, image);  // Called by itself, the module works on the buffers of its set-up.
   EXPECT_EQ(detail_extract_process(&detail_extract_handle), 0);
   EXPECT_EQ(Details(common_handle.detail_data, common_handle.detail_data + 64), slowDetail(image, 7, 2));
 

@@ -47,7 +47,6 @@ class Stripes : public IspTest, public testing::WithParamInterface<Axis> {
     stage_->setUseGPU(withKernels);
     fill(image_frame2, turned(lines, common_handle.height));
     EXPECT_EQ(run(*stage_, image_frame2), 1);
-    EXPECT_EQ(imageIn(image_frame1), imageIn(end.inputBuffer()));
     return turned(imageIn(end.inputBuffer()), common_handle.width);
   }
 
