@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -36,12 +37,14 @@ template <typename T>
   if (count > (SIZE_MAX - kCacheLine) / sizeof(T)) return false;
   // Zeros come from `calloc`, which leaves the pages of a large block untouched: a page that no frame uses,
   // such as the room for the largest zoom, then costs the process nothing.
-  void* const block = std::calloc(std::max<std::size_t>(count, 1) * sizeof(T) + kCacheLine, 1);
+  const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+  void* const block = std::calloc(bytes + kCacheLine, 1);
   if (block == nullptr) return false;
-  const auto start =
-      (reinterpret_cast<std::uintptr_t>(block) + sizeof(block) + kCacheLine - 1) / kCacheLine * kCacheLine;
-  std::memcpy(reinterpret_cast<std::uint8_t*>(start) - sizeof(block), &block, sizeof(block));
-  buffer = reinterpret_cast<T*>(start);
+  void* start = static_cast<std::uint8_t*>(block) + sizeof(block);
+  std::size_t room = bytes + kCacheLine - sizeof(block);
+  std::align(kCacheLine, bytes, start, room);
+  std::memcpy(static_cast<std::uint8_t*>(start) - sizeof(block), &block, sizeof(block));
+  buffer = static_cast<T*>(start);
   const T zero{};
   if (std::memcmp(&fill, &zero, sizeof(T)) != 0) std::fill_n(buffer, count, fill);
   return true;
