@@ -9,8 +9,14 @@ namespace talov7::isp {
 class ExactMean {
  public:
   /// The mean of no samples is 0.
-  explicit constexpr ExactMean(std::uint32_t count)
-      : count_(count), reciprocal_(count == 0 ? 0.0F : kJustBelowOne / static_cast<float>(count)) {}
+  explicit constexpr ExactMean(std::uint32_t count) : ExactMean(count, reciprocalOf(count)) {}
+
+  /// With the reciprocal of `count` that `reciprocalOf` gave, kept to spare a division.
+  constexpr ExactMean(std::uint32_t count, float reciprocal) : count_(count), reciprocal_(reciprocal) {}
+
+  static constexpr float reciprocalOf(std::uint32_t count) {
+    return count == 0 ? 0.0F : kJustBelowOne / static_cast<float>(count);
+  }
 
   constexpr std::uint16_t operator()(std::uint32_t sum) const {
     const auto estimate =

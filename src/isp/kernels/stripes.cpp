@@ -76,6 +76,9 @@ TALOV7_VECTORISED void columnDifferences(std::span<const Y14> in, std::span<std:
   const int farthest = std::min(reach, width - 1);
   std::int32_t* counts = scratch.counts.data();
   for (int x = 0; x < width; ++x) counts[x] = std::min(x, reach) + std::min(width - 1 - x, reach);
+  // A division each: worked out once, not in every row.
+  float* reciprocals = scratch.reciprocals.data();
+  for (int x = 0; x < width; ++x) reciprocals[x] = ExactMean::reciprocalOf(counts[x]);
 
   std::uint32_t* __restrict window = scratch.window.data();
   std::uint32_t* __restrict padded = scratch.paddedRow.data();
@@ -86,7 +89,8 @@ TALOV7_VECTORISED void columnDifferences(std::span<const Y14> in, std::span<std:
       for (int x = 0; x < width; ++x) window[x] += padded[x - distance] + padded[x + distance];
     }
     std::int16_t* result = rowOf(differences, size, y);
-    for (int x = 0; x < width; ++x) result[x] = stripeDifference(window[x], row[x], ExactMean(counts[x]));
+    for (int x = 0; x < width; ++x)
+      result[x] = stripeDifference(window[x], row[x], ExactMean(counts[x], reciprocals[x]));
   }
 }
 

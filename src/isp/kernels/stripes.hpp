@@ -45,14 +45,19 @@ struct StripeLimits {
 /// Working memory of the functions below, for one frame size. False when there was none.
 struct StripeScratch {
   explicit StripeScratch(ImageSize size)
-      : paddedRow(size.width, size.width), window(size.width), sums(size.width), counts(size.width) {}
+      : paddedRow(size.width, size.width),
+        window(size.width),
+        sums(size.width),
+        counts(size.width),
+        reciprocals(size.width) {}
 
-  explicit operator bool() const { return paddedRow && window && sums && counts; }
+  explicit operator bool() const { return paddedRow && window && sums && counts && reciprocals; }
 
   PaddedRow<std::uint32_t> paddedRow;
   Buffer<std::uint32_t> window;
   Buffer<std::int32_t> sums;
   Buffer<std::int32_t> counts;
+  Buffer<float> reciprocals;  ///< Of the counts of neighbours, for `ExactMean`.
 };
 
 /// For every pixel: the truncated mean of the up to `reach` pixels above and below it, minus the pixel.

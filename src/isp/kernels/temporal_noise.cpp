@@ -6,6 +6,14 @@
 #include "isp/kernels/exact_mean.hpp"
 #include "platform/vectorised.hpp"
 
+#ifdef TALOV7_WIDTH_KERNELS
+// GCC 12 takes the undefined vector that the 512-bit intrinsics hand to their masked forms for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 namespace talov7::isp {
 namespace {
 
@@ -41,10 +49,11 @@ struct RowWithMeans {
   const Y14* big;
 
   PixelWithMeans operator[](int x) const { return {value[x], small[x], big[x]}; }
+  RowWithMeans from(int x) const { return {value + x, small + x, big + x}; }
 };
 
-void blendRow(RowWithMeans current, RowWithMeans last, Temporal_pixel_correction curves, Y14* __restrict out,
-              int width) {
+void blendRowByRamps(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+                     Y14* __restrict out, int width) {
   for (int x = 0; x < width; ++x) {
     const PixelWithMeans now = current[x];
     const PixelWithMeans before = last[x];
@@ -52,6 +61,181 @@ void blendRow(RowWithMeans current, RowWithMeans last, Temporal_pixel_correction
         blendPixel(lowCoefficient(curves, now, before), highCoefficient(curves, now, before), now, before);
   }
 }
+
+/// A ramp's coefficient for every change, when the ramp is at most `kEntries` counts long: the change less
+/// the ramp's lower end, clamped to the table, picks it. A vector register holds the table, so that a
+/// permute replaces the division and the two choices of `iirCoefficient`.
+struct RampTable {
+  static constexpr int kEntries = 16;
+
+  std::int32_t lower;
+  alignas(64) std::array<float, kEntries> coefficients;
+};
+
+/// The tables of the four ramps of the pixel step; usable when they are all short enough.
+struct RampTables {
+  explicit RampTables(const Temporal_pixel_correction& curves)
+      : usable(fits(curves.low_frequency_component_big_matrix_delta_iir_coef) &&
+               fits(curves.low_frequency_component_small_matrix_delta_iir_coef) &&
+               fits(curves.high_frequency_component_pixel_delta_delta_iir_coef) &&
+               fits(curves.high_frequency_component_small_matrix_delta_iir_coef)),
+        lowBig(tableOf(curves.low_frequency_component_big_matrix_delta_iir_coef)),
+        lowSmall(tableOf(curves.low_frequency_component_small_matrix_delta_iir_coef)),
+        highDetail(tableOf(curves.high_frequency_component_pixel_delta_delta_iir_coef)),
+        highSmall(tableOf(curves.high_frequency_component_small_matrix_delta_iir_coef)) {}
+
+  // Every change up to the lower end has `kmax`, the lower end's entry. Above it each change has its own
+  // entry, and the last one lies at or beyond the upper end, so that it and every greater change have `kmin`.
+  static bool fits(const IIR_COEF& curve) {
+    return std::int32_t{curve.delta_max} <= std::int32_t{curve.delta_min} + RampTable::kEntries - 1;
+  }
+
+  static RampTable tableOf(const IIR_COEF& curve) {
+    RampTable table{.lower = curve.delta_min, .coefficients = {}};
+    for (int i = 0; i < RampTable::kEntries; ++i)
+      table.coefficients[i] = iirCoefficient(curve, table.lower + i);
+    return table;
+  }
+
+  bool usable;
+  RampTable lowBig;
+  RampTable lowSmall;
+  RampTable highDetail;
+  RampTable highSmall;
+};
+
+#ifdef TALOV7_WIDTH_KERNELS
+
+/// A plain x86-64 processor has no permute of a table: its ramps are worked out as everywhere else.
+[[gnu::target("default")]] void blendRow(RowWithMeans current, RowWithMeans last,
+                                         const Temporal_pixel_correction& curves, const RampTables&,
+                                         Y14* __restrict out, int width) {
+  blendRowByRamps(current, last, curves, out, width);
+}
+
+/// Works out the coefficients of as many of `count` pixels as fill whole vectors, and says how many.
+using VectorCoefficients = int (*)(RowWithMeans now, RowWithMeans before, const RampTables& tables,
+                                   float* low, float* high, int count);
+
+/// Takes the coefficients of each chunk of a row, then blends it. Inlined, it is built for its caller's
+/// width.
+[[gnu::always_inline]] inline void blendRowByChunks(RowWithMeans current, RowWithMeans last,
+                                                    const Temporal_pixel_correction& curves,
+                                                    const RampTables& tables, Y14* __restrict out, int width,
+                                                    VectorCoefficients vectors) {
+  constexpr int kChunk = 64;
+  for (int start = 0; start < width; start += kChunk) {
+    const int count = std::min(kChunk, width - start);
+    alignas(64) std::array<float, kChunk> low;
+    alignas(64) std::array<float, kChunk> high;
+    const RowWithMeans now = current.from(start);
+    const RowWithMeans before = last.from(start);
+    for (int x = vectors(now, before, tables, low.data(), high.data(), count); x < count; ++x) {
+      low[x] = lowCoefficient(curves, now[x], before[x]);
+      high[x] = highCoefficient(curves, now[x], before[x]);
+    }
+    for (int x = 0; x < count; ++x) out[start + x] = blendPixel(low[x], high[x], now[x], before[x]);
+  }
+}
+
+[[gnu::target("arch=x86-64-v3")]] inline __m256i eightSamples(const Y14* row) {
+  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+}
+
+[[gnu::target("arch=x86-64-v3")]] inline __m256 lookUp(const RampTable& table, __m256i change) {
+  const __m256i entry = _mm256_min_epi32(
+      _mm256_max_epi32(_mm256_sub_epi32(change, _mm256_set1_epi32(table.lower)), _mm256_setzero_si256()),
+      _mm256_set1_epi32(RampTable::kEntries - 1));
+  const __m256 first = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data()), entry);
+  const __m256 second = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data() + 8), entry);
+  const __m256i inSecond = _mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7));
+  return _mm256_blendv_ps(first, second, _mm256_castsi256_ps(inSecond));
+}
+
+// `smallerOf(a, b)` is `a < b ? a : b`, which is what the minimum instructions do, also with NaN and zeros.
+[[gnu::target("arch=x86-64-v3")]] int coefficientsByEights(RowWithMeans now, RowWithMeans before,
+                                                           const RampTables& tables, float* low, float* high,
+                                                           int count) {
+  constexpr int kLanes = 8;
+  int x = 0;
+  for (; x + kLanes <= count; x += kLanes) {
+    const __m256i nowSmall = eightSamples(now.small + x);
+    const __m256i nowBig = eightSamples(now.big + x);
+    const __m256i beforeSmall = eightSamples(before.small + x);
+    const __m256i beforeBig = eightSamples(before.big + x);
+    const __m256i bigChange = _mm256_abs_epi32(_mm256_sub_epi32(beforeBig, nowBig));
+    const __m256i smallChange = _mm256_abs_epi32(_mm256_sub_epi32(beforeSmall, nowSmall));
+    const __m256i detailChange = _mm256_abs_epi32(
+        _mm256_sub_epi32(_mm256_sub_epi32(beforeSmall, beforeBig), _mm256_sub_epi32(nowSmall, nowBig)));
+    _mm256_store_ps(low + x,
+                    _mm256_min_ps(lookUp(tables.lowBig, bigChange), lookUp(tables.lowSmall, smallChange)));
+    _mm256_store_ps(high + x, _mm256_min_ps(lookUp(tables.highDetail, detailChange),
+                                            lookUp(tables.highSmall, smallChange)));
+  }
+  return x;
+}
+
+[[gnu::target("arch=x86-64-v3")]] void blendRow(RowWithMeans current, RowWithMeans last,
+                                                const Temporal_pixel_correction& curves,
+                                                const RampTables& tables, Y14* __restrict out, int width) {
+  if (tables.usable) {
+    blendRowByChunks(current, last, curves, tables, out, width, coefficientsByEights);
+  } else {
+    blendRowByRamps(current, last, curves, out, width);
+  }
+}
+
+[[gnu::target("arch=x86-64-v4")]] inline __m512i sixteenSamples(const Y14* row) {
+  return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+}
+
+[[gnu::target("arch=x86-64-v4")]] inline __m512 lookUp(const RampTable& table, __m512i change) {
+  const __m512i entry = _mm512_min_epi32(
+      _mm512_max_epi32(_mm512_sub_epi32(change, _mm512_set1_epi32(table.lower)), _mm512_setzero_si512()),
+      _mm512_set1_epi32(RampTable::kEntries - 1));
+  return _mm512_permutexvar_ps(entry, _mm512_load_ps(table.coefficients.data()));
+}
+
+[[gnu::target("arch=x86-64-v4")]] int coefficientsBySixteens(RowWithMeans now, RowWithMeans before,
+                                                             const RampTables& tables, float* low,
+                                                             float* high, int count) {
+  constexpr int kLanes = 16;
+  int x = 0;
+  for (; x + kLanes <= count; x += kLanes) {
+    const __m512i nowSmall = sixteenSamples(now.small + x);
+    const __m512i nowBig = sixteenSamples(now.big + x);
+    const __m512i beforeSmall = sixteenSamples(before.small + x);
+    const __m512i beforeBig = sixteenSamples(before.big + x);
+    const __m512i bigChange = _mm512_abs_epi32(_mm512_sub_epi32(beforeBig, nowBig));
+    const __m512i smallChange = _mm512_abs_epi32(_mm512_sub_epi32(beforeSmall, nowSmall));
+    const __m512i detailChange = _mm512_abs_epi32(
+        _mm512_sub_epi32(_mm512_sub_epi32(beforeSmall, beforeBig), _mm512_sub_epi32(nowSmall, nowBig)));
+    _mm512_store_ps(low + x,
+                    _mm512_min_ps(lookUp(tables.lowBig, bigChange), lookUp(tables.lowSmall, smallChange)));
+    _mm512_store_ps(high + x, _mm512_min_ps(lookUp(tables.highDetail, detailChange),
+                                            lookUp(tables.highSmall, smallChange)));
+  }
+  return x;
+}
+
+[[gnu::target("arch=x86-64-v4")]] void blendRow(RowWithMeans current, RowWithMeans last,
+                                                const Temporal_pixel_correction& curves,
+                                                const RampTables& tables, Y14* __restrict out, int width) {
+  if (tables.usable) {
+    blendRowByChunks(current, last, curves, tables, out, width, coefficientsBySixteens);
+  } else {
+    blendRowByRamps(current, last, curves, out, width);
+  }
+}
+
+#else
+
+void blendRow(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+              const RampTables&, Y14* __restrict out, int width) {
+  blendRowByRamps(current, last, curves, out, width);
+}
+
+#endif
 
 }  // namespace
 
@@ -112,6 +296,7 @@ TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<cons
                                          MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means,
                                          std::span<Y14> out, ImageSize size, TemporalWindows& windows,
                                          const Temporal_pixel_correction& curves) {
+  const RampTables tables(curves);
   for (int y = 0; y < size.height; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * size.width;
     Y14* small = means.small.data() + start;
@@ -120,7 +305,7 @@ TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<cons
     windows.big.filterRow(in, y, big);
     blendRow({in.data() + start, small, big},
              {last.data() + start, lastMeans.small.data() + start, lastMeans.big.data() + start}, curves,
-             out.data() + start, size.width);
+             tables, out.data() + start, size.width);
   }
 }
 
