@@ -72,13 +72,12 @@ struct RampTable {
   alignas(64) std::array<float, kEntries> coefficients;
 };
 
-/// The tables of the four ramps of the pixel step; usable when they are all short enough.
+/// The tables of the four ramps of the pixel step; usable when they are all short enough, and `halves` when
+/// they all fit in their first halves.
 struct RampTables {
   explicit RampTables(const Temporal_pixel_correction& curves)
-      : usable(fits(curves.low_frequency_component_big_matrix_delta_iir_coef) &&
-               fits(curves.low_frequency_component_small_matrix_delta_iir_coef) &&
-               fits(curves.high_frequency_component_pixel_delta_delta_iir_coef) &&
-               fits(curves.high_frequency_component_small_matrix_delta_iir_coef)),
+      : usable(allFit(curves, RampTable::kEntries)),
+        halves(allFit(curves, RampTable::kEntries / 2)),
         lowBig(tableOf(curves.low_frequency_component_big_matrix_delta_iir_coef)),
         lowSmall(tableOf(curves.low_frequency_component_small_matrix_delta_iir_coef)),
         highDetail(tableOf(curves.high_frequency_component_pixel_delta_delta_iir_coef)),
@@ -86,8 +85,15 @@ struct RampTables {
 
   // Every change up to the lower end has `kmax`, the lower end's entry. Above it each change has its own
   // entry, and the last one lies at or beyond the upper end, so that it and every greater change have `kmin`.
-  static bool fits(const IIR_COEF& curve) {
-    return std::int32_t{curve.delta_max} <= std::int32_t{curve.delta_min} + RampTable::kEntries - 1;
+  static bool fits(const IIR_COEF& curve, int entries) {
+    return std::int32_t{curve.delta_max} <= std::int32_t{curve.delta_min} + entries - 1;
+  }
+
+  static bool allFit(const Temporal_pixel_correction& curves, int entries) {
+    return fits(curves.low_frequency_component_big_matrix_delta_iir_coef, entries) &&
+           fits(curves.low_frequency_component_small_matrix_delta_iir_coef, entries) &&
+           fits(curves.high_frequency_component_pixel_delta_delta_iir_coef, entries) &&
+           fits(curves.high_frequency_component_small_matrix_delta_iir_coef, entries);
   }
 
   static RampTable tableOf(const IIR_COEF& curve) {
@@ -98,6 +104,7 @@ struct RampTables {
   }
 
   bool usable;
+  bool halves;
   RampTable lowBig;
   RampTable lowSmall;
   RampTable highDetail;
@@ -142,35 +149,61 @@ using VectorCoefficients = int (*)(RowWithMeans now, RowWithMeans before, const 
   return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
 }
 
+/// With `kHalf`, every table fits in the first of its two vectors.
+template <bool kHalf>
 [[gnu::target("arch=x86-64-v3")]] inline __m256 lookUp(const RampTable& table, __m256i change) {
+  constexpr int kLast = kHalf ? RampTable::kEntries / 2 - 1 : RampTable::kEntries - 1;
   const __m256i entry = _mm256_min_epi32(
       _mm256_max_epi32(_mm256_sub_epi32(change, _mm256_set1_epi32(table.lower)), _mm256_setzero_si256()),
-      _mm256_set1_epi32(RampTable::kEntries - 1));
+      _mm256_set1_epi32(kLast));
   const __m256 first = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data()), entry);
+  if constexpr (kHalf) return first;
   const __m256 second = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data() + 8), entry);
   const __m256i inSecond = _mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7));
   return _mm256_blendv_ps(first, second, _mm256_castsi256_ps(inSecond));
 }
 
-// `smallerOf(a, b)` is `a < b ? a : b`, which is what the minimum instructions do, also with NaN and zeros.
-[[gnu::target("arch=x86-64-v3")]] int coefficientsByEights(RowWithMeans now, RowWithMeans before,
-                                                           const RampTables& tables, float* low, float* high,
-                                                           int count) {
+/// `truncateBlend` of `share * before + (1 - share) * now`, in the same order. The maximum and the minimum
+/// instructions choose as its comparisons do, NaN included, where the compiler would choose after converting.
+[[gnu::target("arch=x86-64-v3")]] inline __m256i blendEight(__m256 share, __m256i before, __m256i now) {
+  const __m256 blend =
+      _mm256_add_ps(_mm256_mul_ps(share, _mm256_cvtepi32_ps(before)),
+                    _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0F), share), _mm256_cvtepi32_ps(now)));
+  const __m256 bounded = _mm256_max_ps(blend, _mm256_set1_ps(-kBlendLimit));
+  return _mm256_cvttps_epi32(_mm256_min_ps(bounded, _mm256_set1_ps(kBlendLimit)));
+}
+
+/// The coefficients and the blend of eight pixels at a time, kept in registers, up to the last whole eight;
+/// says how many pixels it did. `smallerOf(a, b)` is `a < b ? a : b`, which is what the minimum instructions
+/// do, also with NaN and zeros.
+template <bool kHalf>
+[[gnu::target("arch=x86-64-v3")]] int blendByEights(RowWithMeans now, RowWithMeans before,
+                                                    const RampTables& tables, Y14* __restrict out,
+                                                    int width) {
   constexpr int kLanes = 8;
   int x = 0;
-  for (; x + kLanes <= count; x += kLanes) {
+  for (; x + kLanes <= width; x += kLanes) {
+    const __m256i nowValue = eightSamples(now.value + x);
     const __m256i nowSmall = eightSamples(now.small + x);
     const __m256i nowBig = eightSamples(now.big + x);
+    const __m256i beforeValue = eightSamples(before.value + x);
     const __m256i beforeSmall = eightSamples(before.small + x);
     const __m256i beforeBig = eightSamples(before.big + x);
     const __m256i bigChange = _mm256_abs_epi32(_mm256_sub_epi32(beforeBig, nowBig));
     const __m256i smallChange = _mm256_abs_epi32(_mm256_sub_epi32(beforeSmall, nowSmall));
     const __m256i detailChange = _mm256_abs_epi32(
         _mm256_sub_epi32(_mm256_sub_epi32(beforeSmall, beforeBig), _mm256_sub_epi32(nowSmall, nowBig)));
-    _mm256_store_ps(low + x,
-                    _mm256_min_ps(lookUp(tables.lowBig, bigChange), lookUp(tables.lowSmall, smallChange)));
-    _mm256_store_ps(high + x, _mm256_min_ps(lookUp(tables.highDetail, detailChange),
-                                            lookUp(tables.highSmall, smallChange)));
+    const __m256 low =
+        _mm256_min_ps(lookUp<kHalf>(tables.lowBig, bigChange), lookUp<kHalf>(tables.lowSmall, smallChange));
+    const __m256 high = _mm256_min_ps(lookUp<kHalf>(tables.highDetail, detailChange),
+                                      lookUp<kHalf>(tables.highSmall, smallChange));
+    const __m256i sum = _mm256_add_epi32(
+        blendEight(low, beforeBig, nowBig),
+        blendEight(high, _mm256_sub_epi32(beforeValue, beforeBig), _mm256_sub_epi32(nowValue, nowBig)));
+    const __m256i clamped =
+        _mm256_max_epi32(_mm256_min_epi32(sum, _mm256_set1_epi32(kY14Max)), _mm256_setzero_si256());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi32(_mm256_castsi256_si128(clamped), _mm256_extracti128_si256(clamped, 1)));
   }
   return x;
 }
@@ -178,11 +211,13 @@ using VectorCoefficients = int (*)(RowWithMeans now, RowWithMeans before, const 
 [[gnu::target("arch=x86-64-v3")]] void blendRow(RowWithMeans current, RowWithMeans last,
                                                 const Temporal_pixel_correction& curves,
                                                 const RampTables& tables, Y14* __restrict out, int width) {
-  if (tables.usable) {
-    blendRowByChunks(current, last, curves, tables, out, width, coefficientsByEights);
-  } else {
-    blendRowByRamps(current, last, curves, out, width);
+  int done = 0;
+  if (tables.halves) {
+    done = blendByEights<true>(current, last, tables, out, width);
+  } else if (tables.usable) {
+    done = blendByEights<false>(current, last, tables, out, width);
   }
+  blendRowByRamps(current.from(done), last.from(done), curves, out + done, width - done);
 }
 
 [[gnu::target("arch=x86-64-v4")]] inline __m512i sixteenSamples(const Y14* row) {
