@@ -152,6 +152,7 @@ TEST_F(Tnr, KernelsEqualTheModuleForAnySizeWindowAndCurve) {
       {3, 3, {0, 0, 0, 2, 0, 4, 3, 0, 6}},
       {9, 11, randomSamples(99, 0, 255)},
       {5, 5, Samples(25, 255)},
+      {5, 5, Samples(25, 1)},
       {7, 1, ramp(7)},
       {1, 1, {0}},
       // Unsound ones: even, a short list, a long list, and an absurd size.

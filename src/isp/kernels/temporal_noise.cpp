@@ -17,19 +17,30 @@
 namespace talov7::isp {
 namespace {
 
+/// Taps that all weigh 1, as in a box window, are only added: that spares the vector multiplications.
 template <std::size_t kCount, typename Tap, typename Source>
 void addTaps(std::span<const Tap>& taps, Source source, std::uint32_t* __restrict sums, int width) {
   for (; taps.size() >= kCount; taps = taps.subspan(kCount)) {
     std::array<decltype(source(0)), kCount> samples{};
     std::array<std::uint32_t, kCount> weights{};
+    bool unit = true;
     for (std::size_t i = 0; i < kCount; ++i) {
       samples[i] = source(taps[i].offset);
       weights[i] = taps[i].weight;
+      unit = unit && weights[i] == 1;
     }
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t sum = sums[x];
-      for (std::size_t i = 0; i < kCount; ++i) sum += weights[i] * samples[i][x];
-      sums[x] = sum;
+    if (unit) {
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t sum = sums[x];
+        for (std::size_t i = 0; i < kCount; ++i) sum += samples[i][x];
+        sums[x] = sum;
+      }
+    } else {
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t sum = sums[x];
+        for (std::size_t i = 0; i < kCount; ++i) sum += weights[i] * samples[i][x];
+        sums[x] = sum;
+      }
     }
   }
 }
