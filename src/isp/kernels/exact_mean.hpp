@@ -25,6 +25,16 @@ class ExactMean {
     return static_cast<std::uint16_t>(estimate + oneShort);
   }
 
+  /// The same for a sum below 2^31, as every sum of at most 32768 samples is (a weighted one counts each by
+  /// its weight). Signed numbers take a single vector instruction to convert, and a single one to compare.
+  constexpr std::uint16_t ofSmallSum(std::uint32_t sum) const {
+    const auto signedSum = static_cast<std::int32_t>(sum);
+    const auto estimate = static_cast<std::int32_t>(static_cast<float>(signedSum) * reciprocal_);
+    const auto signedCount = static_cast<std::int32_t>(count_);
+    const bool oneShort = (count_ != 0) & (signedSum - estimate * signedCount >= signedCount);
+    return static_cast<std::uint16_t>(estimate + oneShort);
+  }
+
  private:
   // Outweighs the four roundings of the estimate, so that it is never too high; and since a mean has only
   // 16 bits, it is never more than one too low.

@@ -323,8 +323,9 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
     columnSums_.repeatBorder();
     addAllTaps<Tap>(term.along, shiftedSums, sums, width);
   }
+  // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
   const ExactMean mean(weightSum_);
-  for (int x = 0; x < width; ++x) means[x] = mean(sums[x]);
+  for (int x = 0; x < width; ++x) means[x] = mean.ofSmallSum(sums[x]);
 }
 
 namespace {
