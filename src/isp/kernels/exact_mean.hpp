@@ -25,8 +25,11 @@ class ExactMean {
     return static_cast<std::uint16_t>(estimate + oneShort);
   }
 
-  /// The same for a sum below 2^31, as every sum of at most 32768 samples is (a weighted one counts each by
-  /// its weight). Signed numbers take a single vector instruction to convert, and a single one to compare.
+  /// Samples whose sum always lies below 2^31 (a weighted one counts each by its weight).
+  static constexpr std::uint32_t kSmallSumSamples = 32768;
+
+  /// The same for a sum below 2^31, as every sum of at most `kSmallSumSamples` samples is. Signed numbers
+  /// take a single vector instruction to convert, and a single one to compare.
   constexpr std::uint16_t ofSmallSum(std::uint32_t sum) const {
     const auto signedSum = static_cast<std::int32_t>(sum);
     const auto estimate = static_cast<std::int32_t>(static_cast<float>(signedSum) * reciprocal_);

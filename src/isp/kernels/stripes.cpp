@@ -65,7 +65,11 @@ TALOV7_VECTORISED void rowDifferences(std::span<const Y14> in, std::span<std::in
     const ExactMean mean(end - top - 1);
     const Y14* row = rowOf(in, size, y);
     std::int16_t* result = rowOf(differences, size, y);
-    for (int x = 0; x < size.width; ++x) result[x] = stripeDifference(window[x], row[x], mean);
+    if (fewNeighbours(reach)) {
+      for (int x = 0; x < size.width; ++x) result[x] = stripeDifference<true>(window[x], row[x], mean);
+    } else {
+      for (int x = 0; x < size.width; ++x) result[x] = stripeDifference(window[x], row[x], mean);
+    }
   }
 }
 
@@ -89,8 +93,13 @@ TALOV7_VECTORISED void columnDifferences(std::span<const Y14> in, std::span<std:
       for (int x = 0; x < width; ++x) window[x] += padded[x - distance] + padded[x + distance];
     }
     std::int16_t* result = rowOf(differences, size, y);
-    for (int x = 0; x < width; ++x)
-      result[x] = stripeDifference(window[x], row[x], ExactMean(counts[x], reciprocals[x]));
+    if (fewNeighbours(farthest)) {
+      for (int x = 0; x < width; ++x)
+        result[x] = stripeDifference<true>(window[x], row[x], ExactMean(counts[x], reciprocals[x]));
+    } else {
+      for (int x = 0; x < width; ++x)
+        result[x] = stripeDifference(window[x], row[x], ExactMean(counts[x], reciprocals[x]));
+    }
   }
 }
 
