@@ -89,7 +89,14 @@ TALOV7_VECTORISED void columnDifferences(std::span<const Y14> in, std::span<std:
   for (int y = 0; y < size.height; ++y) {
     const Y14* row = rowOf(in, size, y);
     for (int x = 0; x < width; ++x) window[x] = padded[x] = row[x];
-    for (int distance = 1; distance <= farthest; ++distance) {
+    // Two distances at a time spare half the loads and stores of the window.
+    int distance = 1;
+    for (; distance < farthest; distance += 2) {
+      const int next = distance + 1;
+      for (int x = 0; x < width; ++x)
+        window[x] += padded[x - distance] + padded[x + distance] + padded[x - next] + padded[x + next];
+    }
+    for (; distance <= farthest; ++distance) {
       for (int x = 0; x < width; ++x) window[x] += padded[x - distance] + padded[x + distance];
     }
     std::int16_t* result = rowOf(differences, size, y);
