@@ -2,6 +2,7 @@
 
 #include <array>
 #include <numeric>
+#include <utility>
 
 #include "isp/kernels/exact_mean.hpp"
 #include "platform/vectorised.hpp"
@@ -17,9 +18,21 @@
 namespace talov7::isp {
 namespace {
 
-/// Taps that all weigh 1, as in a box window, are only added: that spares the vector multiplications.
+/// Adds a group of taps to `sums`, or with `kFresh` starts them with it. With `kUnit` the taps all weigh 1.
+template <bool kFresh, bool kUnit, typename Samples, std::size_t kCount>
+void addGroup(const Samples& samples, const std::array<std::uint32_t, kCount>& weights,
+              std::uint32_t* __restrict sums, int width) {
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t sum = kFresh ? 0U : sums[x];
+    for (std::size_t i = 0; i < kCount; ++i) sum += kUnit ? samples[i][x] : weights[i] * samples[i][x];
+    sums[x] = sum;
+  }
+}
+
+/// Taps that all weigh 1, as in a box window, are only added: that spares the vector multiplications. While
+/// `fresh`, the sums hold nothing yet: the first group writes them instead of clearing and adding to them.
 template <std::size_t kCount, typename Tap, typename Source>
-void addTaps(std::span<const Tap>& taps, Source source, std::uint32_t* __restrict sums, int width) {
+void addTaps(std::span<const Tap>& taps, Source source, std::uint32_t* sums, int width, bool& fresh) {
   for (; taps.size() >= kCount; taps = taps.subspan(kCount)) {
     std::array<decltype(source(0)), kCount> samples{};
     std::array<std::uint32_t, kCount> weights{};
@@ -29,29 +42,25 @@ void addTaps(std::span<const Tap>& taps, Source source, std::uint32_t* __restric
       weights[i] = taps[i].weight;
       unit = unit && weights[i] == 1;
     }
-    if (unit) {
-      for (int x = 0; x < width; ++x) {
-        std::uint32_t sum = sums[x];
-        for (std::size_t i = 0; i < kCount; ++i) sum += samples[i][x];
-        sums[x] = sum;
-      }
+    if (fresh) {
+      unit ? addGroup<true, true>(samples, weights, sums, width)
+           : addGroup<true, false>(samples, weights, sums, width);
     } else {
-      for (int x = 0; x < width; ++x) {
-        std::uint32_t sum = sums[x];
-        for (std::size_t i = 0; i < kCount; ++i) sum += weights[i] * samples[i][x];
-        sums[x] = sum;
-      }
+      unit ? addGroup<false, true>(samples, weights, sums, width)
+           : addGroup<false, false>(samples, weights, sums, width);
     }
+    fresh = false;
   }
 }
 
-/// Adds the weighted samples that `source` finds at each tap's offset. Taking several taps at a time spares
-/// most loads and stores of the sums.
+/// Adds the weighted samples that `source` finds at each tap's offset, or with `fresh` starts the sums with
+/// them. Taking several taps at a time spares most loads and stores of the sums.
 template <typename Tap, typename Source>
-void addAllTaps(std::span<const Tap> taps, Source source, std::uint32_t* sums, int width) {
-  addTaps<5>(taps, source, sums, width);
-  addTaps<3>(taps, source, sums, width);
-  addTaps<1>(taps, source, sums, width);
+void addAllTaps(std::span<const Tap> taps, Source source, std::uint32_t* sums, int width, bool fresh) {
+  addTaps<5>(taps, source, sums, width, fresh);
+  addTaps<3>(taps, source, sums, width, fresh);
+  addTaps<1>(taps, source, sums, width, fresh);
+  if (fresh) std::fill_n(sums, width, 0U);
 }
 
 struct RowWithMeans {
@@ -316,13 +325,13 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   };
   const auto shiftedSums = [&](int dx) { return columnSums + dx; };
 
-  std::fill_n(sums, width, 0U);
+  bool fresh = true;
   for (const Term& term : terms_) {
-    std::fill_n(columnSums, width, 0U);
-    addAllTaps<Tap>(term.down, frameRow, columnSums, width);
+    addAllTaps<Tap>(term.down, frameRow, columnSums, width, true);
     columnSums_.repeatBorder();
-    addAllTaps<Tap>(term.along, shiftedSums, sums, width);
+    addAllTaps<Tap>(term.along, shiftedSums, sums, width, std::exchange(fresh, false));
   }
+  if (fresh) std::fill_n(sums, width, 0U);
   // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
   const ExactMean mean(weightSum_);
   for (int x = 0; x < width; ++x) means[x] = mean.ofSmallSum(sums[x]);
