@@ -161,7 +161,9 @@ void firstFrame(benchmark::State& state) {
 
 void registerBenchmarks(Frames* frames) {
   using benchmark::RegisterBenchmark;
-  RegisterBenchmark("frame_road", frameRoad, frames)->UseRealTime();
+  // Two seconds, for a steadier figure on a busy machine, and so that the start-up, which faults its pages in
+  // once, weighs little in the page faults per frame.
+  RegisterBenchmark("frame_road", frameRoad, frames)->UseRealTime()->MinTime(2);
   for (const char* label : kStages) {
     const std::string name = std::string("stage/") + label;
     RegisterBenchmark(name.substr(0, name.find(" GPU")).c_str(), stage, frames, label)

@@ -1,5 +1,10 @@
 #include "talov7/isp/modules/agc.hpp"
 
+#include <cmath>
+#include <numeric>
+#include <random>
+
+#include "isp/core/samples.hpp"
 #include "isp/fixture.hpp"
 #include "isp/stages/agc_stage.hpp"
 #include "talov7/isp/core/diagnostics.hpp"
@@ -53,6 +58,51 @@ constexpr char kVersion0[] = R"({"agc": {"agc_v1": {"discardRatio": 0.0625, "ste
 constexpr char kVersion1[] = R"({"agc": {"agc_v2": {"highDiscardRatio": 0.0625, "lowDiscardRatio": 0.0625,
     "maxStepThdRatio": 0.25, "minStepThdRatio": 0.0625, "maplowlimit": 0.25, "mapuplimit": 0.75,
     "rangeGain": 1000, "alphaRatio": 0, "offsetRatio": 0.5}}})";
+
+TEST_F(Agc, TheHistogramCountsEveryLevelBelowTheTop) {
+  for (const std::size_t count : {1, 2, 999, 1000}) {
+    std::mt19937 random(static_cast<std::uint32_t>(count));
+    Samples image(count);
+    for (Y14& sample : image) sample = static_cast<Y14>(random() % 3 == 0 ? 9000 : random() % 20000);
+    std::vector<std::uint32_t> expected(kY14Levels);
+    for (const Y14 sample : image) ++expected[std::min<Y14>(sample, kY14Max)];
+    expected[kY14Max] = 0;
+    std::vector<std::uint32_t> histogram(kY14Levels, 7);
+    ASSERT_EQ(get_histogram(image.data(), static_cast<std::uint32_t>(count), histogram.data()), 0);
+    EXPECT_EQ(histogram, expected) << count;
+  }
+}
+
+TEST_F(Agc, Version1sCurveBlendsEachLevelsShareOfTheCountsIntoTheLastCurve) {
+  std::mt19937 random(5);
+  const auto numbers = [&](std::uint32_t highest) {
+    std::vector<std::uint32_t> values(kY14Levels);
+    for (std::uint32_t& value : values) value = random() % highest;
+    return values;
+  };
+  std::vector<std::uint32_t> counts = numbers(50);
+  std::partial_sum(counts.begin(), counts.end(), counts.begin());
+  const agc_priv_handle_2_t params = {
+      .maplowlimit = 0.25F, .mapuplimit = 0.75F, .rangeGain = 3, .alphaRatio = 0.375F, .offsetRatio = 0.5F};
+  // Counts and curves within 31 bits, and beyond them.
+  const std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> cases[] = {
+      {counts, numbers(16384)},
+      {numbers(UINT32_MAX), numbers(16384)},
+      {counts, numbers(UINT32_MAX)},
+  };
+  for (const auto& [cumulative, last] : cases) {
+    std::vector<std::uint32_t> curve = last;
+    ASSERT_EQ(agc2_get_map(cumulative.data(), &params, 1000U << 16 | 3000U, curve.data()), 0);
+    // 2001 levels of 3 each take up 6003 of the 8191.5 of the window, so half the rest lies below them.
+    const float base = 0.25F * kY14Max + 1094.0F;
+    for (std::size_t i = 0; i < kY14Levels; ++i) {
+      const double rise = std::trunc(cumulative[i] * 6003.0 / cumulative[kY14Max]);
+      const float fresh = std::max(std::trunc(base + static_cast<float>(rise)), 0.0F);
+      const float blend = 0.375F * static_cast<float>(last[i]) + 0.625F * fresh;
+      ASSERT_EQ(curve[i], truncateTo<std::uint32_t>(blend)) << i;
+    }
+  }
+}
 
 TEST_F(Agc, Version0EqualisesTheClippedHistogram) {
   install(init_agc_handle_1, kVersion0);

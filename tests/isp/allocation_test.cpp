@@ -7,7 +7,7 @@ namespace {
 
 using Allocations = IspClientTest;
 
-TEST_F(Allocations, AFrameAllocatesOnlyItsThreeAnswerBuffers) {
+TEST_F(Allocations, AFrameOfASteadyStreamAllocatesNothing) {
   const std::pair<const char*, std::function<void()>> settings[] = {
       {"as set up", [] {}},
       {"spatial noise reduction", [&] { client.setSnrOpened(true); }},
@@ -29,12 +29,52 @@ TEST_F(Allocations, AFrameAllocatesOnlyItsThreeAnswerBuffers) {
     settle();
     feed(frames[1]);
 
+    // The answers of one frame are let go before the next, whose answers then take over their memory.
     answers = 0;
     const std::size_t before = allocationCount();
     for (int i = 0; i < 4; ++i) TQISPClient::runISPWithRawData(frames[i % 2], count);
-    EXPECT_EQ(allocationCount() - before, 4 * 3U) << name;
+    EXPECT_EQ(allocationCount() - before, 0U) << name;
     EXPECT_EQ(answers, 4) << name;
   }
+}
+
+TEST_F(Allocations, AnAnswerThatIsHeldKeepsItsBytes) {
+  using Bytes = std::vector<std::uint8_t>;
+  struct Held {
+    Data buffer;
+    Bytes bytes;
+  };
+  console::silence();
+  setUpIsp();
+  std::vector<Held> held;
+  std::vector<const std::uint8_t*> later;
+  bool holds = true;
+  const TQISPClient::Respond keep = [&](const Data& image, const Data& map, const Data& corrected) {
+    for (const Data* answer : {&image, &map, &corrected}) {
+      if (holds) {
+        held.push_back({*answer, Bytes(answer->begin(), answer->end())});
+      } else {
+        later.push_back(answer->data());
+      }
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    TQISPClient::runISPWithRawData(
+        frameOf([&](int row, int column) { return 9000 + i * 100 + row * column % 500; }), keep);
+  }
+  holds = false;
+  for (int i = 0; i < 4; ++i) {
+    TQISPClient::runISPWithRawData(
+        frameOf([&](int row, int column) { return 12000 - i * 100 - row - column; }), keep);
+  }
+
+  ASSERT_EQ(held.size(), 9U);
+  ASSERT_EQ(later.size(), 12U);
+  for (const Held& answer : held) {
+    EXPECT_EQ(Bytes(answer.buffer.begin(), answer.buffer.end()), answer.bytes);
+    EXPECT_THAT(later, testing::Not(testing::Contains(answer.buffer.data())));
+  }
+  EXPECT_NE(held[2].bytes, held[5].bytes) << "the corrected frames differ";
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(BrightnessContrast, TakesACallersTableAndReportsAMissingOne) {
                                     HasSubstr("correct_inputdata_according_contrast_table failed")));
 }
 
-TEST_F(BrightnessContrast, StageLeavesItsResultWhereTheZoomLooks) {
+TEST_F(BrightnessContrast, StageHandsOnItsResult) {
   setUpRecords(2, 1, shippedJson());
   context.fetchAlgorithmType = TQISPFetchAGC;
   TQISPBCPipline stage(context);
@@ -99,7 +99,7 @@ TEST_F(BrightnessContrast, StageLeavesItsResultWhereTheZoomLooks) {
 
   EXPECT_EQ(run(stage, image.data()), 1);
   EXPECT_EQ(end.inputBuffer(), image_frame2);
-  EXPECT_THAT(imageIn(image_frame1), ElementsAre(134, 9129));
+  EXPECT_THAT(imageIn(image_frame2), ElementsAre(134, 9129));
   EXPECT_EQ(dumped("bc_input_0.bin"), image);
   EXPECT_EQ(moduleAt(Slot::bc), &bc_handle);
 

@@ -20,7 +20,7 @@ class BlurredScreen : public IspTest {
   bool isBlurred(int deviation, int flatFrom = 16) {
     for (int i = 0; i < 16 * 8; ++i) {
       const int sign = (i / 16 + i) % 2 == 0 ? 1 : -1;
-      image_frame1[i] = 8000 + (i % 16 < flatFrom ? sign * deviation : 0);
+      image_frame2[i] = 8000 + (i % 16 < flatFrom ? sign * deviation : 0);
     }
     EXPECT_EQ(run(*stage, image_frame2), 1);
     EXPECT_EQ(end.inputBuffer(), image_frame2);

@@ -99,9 +99,8 @@ TEST_F(Crop, StageCutsTheImageWindowAndDumpsIt) {
 
   EXPECT_EQ(run(stage), 1);
   const Samples window = windowOfRamp(260, 8, 2, 192, 256);
+  EXPECT_EQ(end.inputBuffer(), image_frame1);
   EXPECT_EQ(imageIn(image_frame1), window);
-  EXPECT_EQ(end.inputBuffer(), raw_frame);
-  EXPECT_EQ(imageIn(raw_frame), window);
   EXPECT_EQ(dumped("raw_7.bin"), window);
   EXPECT_EQ(moduleAt(Slot::crop), &crop_handle);
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "isp/core/samples.hpp"
 #include "isp/random_samples.hpp"
 #include "isp/stages/dde_stage.hpp"
 #include "isp/stages/detail_extract_stage.hpp"
@@ -89,6 +90,7 @@ TEST_F(DetailExtract, AnUnusableWindowGivesNoDetail) {
   }
   setParam(detail_extract_set_param, detail_extract_handle, DETAIL_EXTRACT_SIZE, 7);
   setParam(detail_extract_set_param, detail_extract_handle, DETAIL_EXTRACT_SIGMA, 2.0F);
+  fill(image_frame1, image);  // Called by itself, the module works on the buffers of its set-up.
   EXPECT_EQ(detail_extract_process(&detail_extract_handle), 0);
   EXPECT_EQ(Details(common_handle.detail_data, common_handle.detail_data + 64), slowDetail(image, 7, 2));
 
@@ -126,6 +128,34 @@ TEST_F(Dde, TheCoefficientHasThreePlateausAndTwoRamps) {
     float coefficient = 0;
     ASSERT_EQ(rozid_dde_coefficient_calculate(detail, &params, &coefficient), 0);
     EXPECT_EQ(coefficient, expected) << detail;
+  }
+}
+
+TEST_F(Dde, AFrameTakesEachPixelsCoefficient) {
+  constexpr std::size_t kCount = 1000;
+  const Samples image = randomSamples(kCount, 0, 16383);
+  Details details(kCount);
+  std::mt19937 random(7);
+  for (std::int16_t& detail : details) detail = static_cast<std::int16_t>(random() % 600 - 300);
+  details[0] = -32768;
+  details[1] = 32767;
+  // Thresholds below 255, which the kernel looks up in a table, at it and beyond it, and in disorder.
+  const dde_priv_handle_t cases[] = {
+      {0, 12, 1, 2, 6, 12, 60},        {1.5, 3, -2, 10, 20, 30, 254},
+      {1.5, 3, -2, 10, 20, 30, 255},   {1, 3, 2, 0, 0, 0, 1000},
+      {1, 3, 2, 254, 20, 30, 40},      {1, 3, 2, 255, 20, 30, 40},
+      {1, 3, 2, 50, 20, 254, 40},      {1, 3, 2, INT32_MIN, INT32_MAX, 0, 0},
+      {1e30F, -1e30F, 7, -5, 3, 3, 9},
+  };
+  for (const dde_priv_handle_t& params : cases) {
+    Samples enhanced(kCount);
+    ASSERT_EQ(dde1_process(image.data(), details.data(), kCount, &params, enhanced.data()), 0);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      float coefficient = 0;
+      ASSERT_EQ(rozid_dde_coefficient_calculate(details[i], &params, &coefficient), 0);
+      const float sum = std::fma(coefficient, static_cast<float>(details[i]), static_cast<float>(image[i]));
+      ASSERT_EQ(enhanced[i], truncateToY14(sum)) << params.endMinThd << " at " << i;
+    }
   }
 }
 

@@ -39,7 +39,7 @@ TEST_F(Dpc, DeadPixelsGetTheMeanOfTheirGoodNeighbours) {
   setUpStage(4, 3, {0b11111100});
   fill(image_frame1, {9999, 9999, 30, 40, 50, 61, 70, 80, 1, 2, 3, 4});
   EXPECT_EQ(run(*stage), 1);
-  EXPECT_THAT(imageIn(image_frame1), ElementsAre(111 / 2, 211 / 4, 30, 40, 50, 61, 70, 80, 1, 2, 3, 4));
+  EXPECT_THAT(imageIn(image_frame2), ElementsAre(111 / 2, 211 / 4, 30, 40, 50, 61, 70, 80, 1, 2, 3, 4));
 
   common_handle.pix_average = 77;
   setParam(dp_correction_set_param, dp_correction_handle, DP_CORRECTION_MEAN_NUM, std::uint8_t{1});

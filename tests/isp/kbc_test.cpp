@@ -124,9 +124,9 @@ TEST_F(Kbc, CorrectionScalesAboutTheShutterAndClamps) {
 
   EXPECT_EQ(run(*stage), 1);
   const Samples corrected = {4884 + 151, 4884 - 1, 0, 16383};
-  EXPECT_EQ(imageIn(image_frame1), corrected);
-  EXPECT_EQ(dumped("kbc_output_0.bin"), corrected);
   EXPECT_EQ(end.inputBuffer(), image_frame2);
+  EXPECT_EQ(imageIn(image_frame2), corrected);
+  EXPECT_EQ(dumped("kbc_output_0.bin"), corrected);
   fill(image_frame2, Samples(4, 7));
   EXPECT_EQ(imageIn(stage->correctedImage()), corrected);
 }

@@ -64,6 +64,63 @@ TEST_F(Snr, AbsurdParametersKeepEverySampleBetweenItsNeighboursAlsoInPlace) {
   EXPECT_EQ(smooth(37, 19, image, huge, true), smoothed);
 }
 
+/// The filter as it is defined, a pixel and a neighbour at a time: along the rows, then along the columns,
+/// the border repeated.
+Samples bilateral(const Samples& image, ImageSize size, Snr3Params params, const SpatialWeights& table) {
+  const float edge = params.gamma_r * params.sigma;
+  const float inverseEdgeSquared = 1.0F / (edge * edge);
+  const float strength = std::min(params.gamma_f, 1.0F);
+  const auto pass = [&](const std::vector<float>& frame, int dx, int dy) {
+    const auto at = [&](int x, int y) {
+      return frame[std::clamp(y, 0, size.height - 1) * size.width + std::clamp(x, 0, size.width - 1)];
+    };
+    std::vector<float> result(frame.size());
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        const float centre = at(x, y);
+        float pull = 0.0F;
+        float weightSum = 1.0F;
+        for (const int k : {-3, -2, -1, 1, 2, 3}) {
+          const float difference = at(x + k * dx, y + k * dy) - centre;
+          const float likeness = 1.0F - difference * difference * inverseEdgeSquared;
+          const float spatial = table[8 * (k * dy + 4) + k * dx + 4];
+          const float weight = likeness > 0.0F ? likeness * likeness * spatial : 0.0F;
+          pull += weight * difference;
+          weightSum += weight;
+        }
+        result[y * size.width + x] = centre + strength * pull / weightSum;
+      }
+    }
+    return result;
+  };
+  const std::vector<float> smoothed = pass(pass(std::vector<float>(image.begin(), image.end()), 1, 0), 0, 1);
+  Samples result(image.size());
+  for (std::size_t i = 0; i < result.size(); ++i) result[i] = static_cast<Y14>(smoothed[i] + 0.5F);
+  return result;
+}
+
+TEST_F(Snr, TheKernelEqualsTheDefinitionForAnySizeAndWeights) {
+  SpatialWeights lopsided{};
+  for (std::size_t i = 0; i < lopsided.size(); ++i) lopsided[i] = static_cast<float>(i % 7 + 1) / 8.0F;
+  const std::pair<SpatialWeights, Snr3Params> cases[] = {
+      {spatialWeights(2), {20, 2, 3, 1}},        {spatialWeights(0.7F), {5, 0.7F, 2, 0.6F}},
+      {spatialWeights(9), {3000, 9, 4, 1}},      {lopsided, {20, 1, 3, 1}},
+      {spatialWeights(2), {1e-3F, 2, 1e-3F, 1}},
+  };
+  for (const auto& [width, height] : {std::pair(1, 1), {7, 1}, {1, 7}, {3, 2}, {37, 19}, {256, 9}}) {
+    const ImageSize size = {static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+    Snr3Scratch scratch(size);
+    for (const Samples& image :
+         {randomSamples(size.count(), 5000, 5100, 3), randomSamples(size.count(), 0, 16383, 4)}) {
+      for (const auto& [weights, params] : cases) {
+        Samples smoothed(image.size());
+        snr3(image, smoothed, weights, size, params, scratch);
+        ASSERT_EQ(smoothed, bilateral(image, size, params, weights)) << width << " × " << height;
+      }
+    }
+  }
+}
+
 TEST_F(Snr, TheModuleRunsTheImageLibrarysFilterOnceItIsSetUp) {
   setUpRecords(12, 9);
   const Samples image = randomSamples(12 * 9, 5000, 5010);

@@ -21,9 +21,10 @@ class AddingStage final : public TQISPPipline {
   Outcome work() override {
     context().handOver.offer(common_handle.cali_status.k_cali_status, "prepare");
     const ModuleStep step = {
-        .label = "add", .handleName = "add", .dump = {TQISPFetchDDE, "add"}, .takesInput = true};
+        .label = "add", .handleName = "add", .dump = {TQISPFetchDDE, "add"}, .needsInput = true};
     return runModule(handle, step, [this] {
-      for (std::size_t i = 0; i < imageSamples(); ++i) image_frame2[i] = image_frame1[i] + 1;
+      if (handle.input_data == nullptr || handle.output_data == nullptr) return -1;
+      for (std::size_t i = 0; i < imageSamples(); ++i) handle.output_data[i] = handle.input_data[i] + 1;
       return result;
     });
   }
@@ -53,10 +54,31 @@ TEST_F(Stage, PrintsDumpsAndHandsOnAcrossABypassedStage) {
   EXPECT_EQ(first.run(), 1);
   EXPECT_EQ(console.take(), "add.input_data=100\nISP(add)seconds: 0.000000s\nadd.output_data=101\n");
   EXPECT_EQ(end.inputBuffer(), image_frame2);
+  EXPECT_EQ(imageIn(image_frame2), ramp(128, 1));
   EXPECT_EQ(second.outputBuffer(), nullptr);
-  EXPECT_EQ(imageIn(image_frame1), ramp(128, 1));
   EXPECT_EQ(dumped("add_input_2.bin"), input);
   EXPECT_EQ(dumped("add_output_2.bin"), ramp(128, 1));
+}
+
+TEST_F(Stage, ModulesOnOnePairOfBuffersTakeTurnsAndKeepTheirOwn) {
+  AddingStage first(context);
+  AddingStage second(context);
+  AddingStage third(context);
+  first.setNextObject(&second);
+  second.setNextObject(&third);
+  third.setNextObject(&end);
+  fill(image_frame1, Samples(128, 7));
+  first.setInputBuffer(input.data());
+
+  EXPECT_EQ(first.run(), 1);
+  EXPECT_EQ(first.outputBuffer(), image_frame2);
+  EXPECT_EQ(second.outputBuffer(), image_frame1) << "its input is the buffer that it would write";
+  EXPECT_EQ(end.inputBuffer(), image_frame2);
+  EXPECT_EQ(imageIn(image_frame2), ramp(128, 3));
+  for (const AddingStage* stage : {&first, &second, &third}) {
+    EXPECT_EQ(stage->handle.input_data, image_frame1);
+    EXPECT_EQ(stage->handle.output_data, image_frame2);
+  }
 }
 
 TEST_F(Stage, EndsTheChainWithoutInputResultOrSetUp) {
@@ -103,7 +125,7 @@ TEST_F(Stage, HotReverseAfterNoiseReductionTakesItsInputNotAStaleBuffer) {
 
   EXPECT_EQ(run(stage, input.data()), 1);
   EXPECT_EQ(imageIn(temp_frame1), ramp(128, 16383, -1));
-  EXPECT_EQ(imageIn(image_frame1), ramp(128));
+  EXPECT_EQ(imageIn(image_frame2), Samples(128, 9999));
   EXPECT_EQ(end.inputBuffer(), temp_frame1);
 }
 

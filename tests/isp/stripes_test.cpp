@@ -13,11 +13,17 @@ namespace {
 using namespace isp;
 
 TEST(ExactMean, EqualsTheDivisionAroundEveryMultiple) {
-  for (const std::uint32_t count : {1U, 2U, 3U, 7U, 25U, 255U, 257U, 25500U, 65534U}) {
+  for (const std::uint32_t count : {1U, 2U, 3U, 7U, 16U, 25U, 255U, 257U, 25500U, 32768U, 65534U}) {
     const ExactMean mean(count);
+    // Sums of at most 32768 samples also have the signed way.
+    const bool small = count <= 32768;
     for (std::uint32_t quotient = 1; quotient <= 65535; ++quotient) {
-      ASSERT_EQ(mean(quotient * count), quotient) << count;
-      ASSERT_EQ(mean(quotient * count - 1), quotient - 1) << count;
+      for (const std::uint32_t sum : {quotient * count, quotient * count - 1}) {
+        ASSERT_EQ(mean(sum), sum / count) << count;
+        if (small) {
+          ASSERT_EQ(mean.ofSmallSum(sum), sum / count) << count;
+        }
+      }
     }
   }
 }
@@ -47,7 +53,6 @@ class Stripes : public IspTest, public testing::WithParamInterface<Axis> {
     stage_->setUseGPU(withKernels);
     fill(image_frame2, turned(lines, common_handle.height));
     EXPECT_EQ(run(*stage_, image_frame2), 1);
-    EXPECT_EQ(imageIn(image_frame1), imageIn(end.inputBuffer()));
     return turned(imageIn(end.inputBuffer()), common_handle.width);
   }
 

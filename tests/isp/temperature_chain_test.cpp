@@ -126,9 +126,9 @@ TEST_F(TemperatureChain, TheStagesDeliverTheMapAndKeepTheSecondCorrectionInStep)
   // The calibration sees the signal before the compensation.
   const auto step = [] { EXPECT_EQ(temp_frame1[0], 1245); };
   EXPECT_EQ(runWithCalibration(ktbt, common_handle.cali_status.second_cali_status, step), 1);
-  EXPECT_EQ(run(env), 1);
+  EXPECT_EQ(run(env, end.inputBuffer()), 1);
   ConsoleCapture console;
-  EXPECT_EQ(run(nuc), 1);
+  EXPECT_EQ(run(nuc, end.inputBuffer()), 1);
 
   EXPECT_THAT(dumped("ktbt_output_0.bin"), ElementsAre(1600, 1601, 2600, 3000));
   EXPECT_THAT(dumped("env_output_0.bin"), ElementsAre(1600, 1602, 3600, 4400));

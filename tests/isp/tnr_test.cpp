@@ -152,6 +152,7 @@ TEST_F(Tnr, KernelsEqualTheModuleForAnySizeWindowAndCurve) {
       {3, 3, {0, 0, 0, 2, 0, 4, 3, 0, 6}},
       {9, 11, randomSamples(99, 0, 255)},
       {5, 5, Samples(25, 255)},
+      {5, 5, Samples(25, 1)},
       {7, 1, ramp(7)},
       {1, 1, {0}},
       // Unsound ones: even, a short list, a long list, and an absurd size.
@@ -171,6 +172,12 @@ TEST_F(Tnr, KernelsEqualTheModuleForAnySizeWindowAndCurve) {
        {1e30, 0, 3, 3}},
       {0, 0},
       {9, -1e30},
+      // Ramps of 15 counts, the longest that the kernels look up in a table, and one of 16, which is not.
+      {9, 0.2, {0.5, 0, 4, 1}, {0.9, 0.1, 20, 5}, {0.8, 0, 15, 0}, {0.7, 0.2, 16, 1}, {0.6, 0.3, 17, 2}},
+      {9, 0.2, {0.5, 0, 4, 1}, {0.9, 0.1, 20, 5}, {0.8, 0, 15, 0}, {0.7, 0.2, 17, 1}, {0.6, 0.3, 17, 2}},
+      // Ramps of 7 counts, which fit in half a table, and one of 8, which does not.
+      {9, 0.2, {0.5, 0, 4, 1}, {0.9, 0.1, 12, 5}, {0.8, 0, 7, 0}, {0.7, 0.2, 8, 1}, {0.6, 0.3, 9, 2}},
+      {9, 0.2, {0.5, 0, 4, 1}, {0.9, 0.1, 12, 5}, {0.8, 0, 7, 0}, {0.7, 0.2, 8, 1}, {0.6, 0.3, 10, 2}},
   };
   for (const auto& [width, height] : {std::pair(1, 1), {2, 5}, {67, 6}}) {
     for (std::size_t i = 0; i < std::size(windows); ++i) {

@@ -53,8 +53,10 @@ class UniformityTuning : public IspTest, public testing::WithParamInterface<sim:
   void film(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       capture();
+      Y14* image = image_frame1;
       for (TQISPPipline* stage : std::initializer_list<TQISPPipline*>{&*kbc, &*blurred, &*dpc, &*rmvc}) {
-        ASSERT_EQ(run(*stage, image_frame1), 1);
+        ASSERT_EQ(run(*stage, image), 1);
+        image = end.inputBuffer();
       }
     }
   }
@@ -72,11 +74,12 @@ class UniformityTuning : public IspTest, public testing::WithParamInterface<sim:
     return frames;
   }
 
-  /// The kelvins between the warmest and the coldest square of 16 by 16 pixels.
-  static double unevenness() {
+  /// The kelvins between the warmest and the coldest square of 16 by 16 pixels of the last frame filmed.
+  double unevenness() const {
     std::array<double, 16 * 12> means{};
+    const Y14* const image = end.inputBuffer();
     for (int i = 0; i < kImageWidth * kImageHeight; ++i) {
-      means[i / kImageWidth / 16 * 16 + i % kImageWidth / 16] += image_frame1[i] / 256.0;
+      means[i / kImageWidth / 16 * 16 + i % kImageWidth / 16] += image[i] / 256.0;
     }
     const auto [coldest, warmest] = std::minmax_element(means.begin(), means.end());
     return (*warmest - *coldest) / (GetParam() == sim::Gain::high ? 50 : 8);

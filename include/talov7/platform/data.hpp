@@ -10,7 +10,9 @@
 #pragma GCC visibility push(default)
 namespace talov7 {
 
-/// An immutable byte buffer. Copies share the bytes, so it is cheap to pass on and safe on any thread.
+/// An immutable byte buffer. Copies share the bytes, so it is cheap to pass on and safe on any thread. The
+/// memory of a large buffer serves a later one once its last copy is gone, so a stream of frames settles on
+/// the same few blocks.
 class Data {
  public:
   Data() = default;

@@ -27,7 +27,7 @@ std::optional<Answer> answerOf(const Chains& chains, const TQISPClient& client) 
   if (picture == nullptr) return Answer();
   if (client.bCalibrating()) return std::nullopt;
   return Answer{Data::copyOf(imageAt(picture)), Data::copyOf(imageAt(chains.temperatures.data())),
-                Data::copyOf(imageAt(chains.kbc.correctedImage()))};
+                chains.kbc.corrected()};
 }
 
 }  // namespace

@@ -6,29 +6,47 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
 
 namespace talov7::isp {
 
+constexpr std::size_t kCacheLine = 64;
+
+/// Where the block of a buffer made by `allocate` begins: `allocate` notes it just before the buffer.
+inline void* blockOf(void* buffer) {
+  void* block = nullptr;
+  std::memcpy(&block, static_cast<std::uint8_t*>(buffer) - sizeof(block), sizeof(block));
+  return block;
+}
+
 /// Frees a buffer made by `allocate`, if there is one, and clears its pointer.
 template <typename T>
 void release(T*& buffer) {
-  std::free(std::exchange(buffer, nullptr));
+  if (buffer != nullptr) std::free(blockOf(std::exchange(buffer, nullptr)));
 }
 
 /// Replaces the buffer that a record owns by `count` copies of `fill`. Without memory: false and null.
 template <typename T>
 [[nodiscard]] bool allocate(T*& buffer, std::size_t count, std::type_identity_t<T> fill = {}) {
   static_assert(std::is_trivially_copyable_v<T>);
-  constexpr std::size_t kCacheLine = 64;
   release(buffer);
-  void* memory = nullptr;
-  if (count > SIZE_MAX / sizeof(T)) return false;
-  if (posix_memalign(&memory, kCacheLine, std::max<std::size_t>(count, 1) * sizeof(T)) != 0) return false;
-  buffer = static_cast<T*>(memory);
-  std::fill_n(buffer, count, fill);
+  if (count > (SIZE_MAX - kCacheLine) / sizeof(T)) return false;
+  // Zeros come from `calloc`, which leaves the pages of a large block untouched: a page that no frame uses,
+  // such as the room for the largest zoom, then costs the process nothing.
+  const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+  void* const block = std::calloc(bytes + kCacheLine, 1);
+  if (block == nullptr) return false;
+  void* start = static_cast<std::uint8_t*>(block) + sizeof(block);
+  std::size_t room = bytes + kCacheLine - sizeof(block);
+  std::align(kCacheLine, bytes, start, room);
+  std::memcpy(static_cast<std::uint8_t*>(start) - sizeof(block), &block, sizeof(block));
+  buffer = static_cast<T*>(start);
+  const T zero{};
+  if (std::memcmp(&fill, &zero, sizeof(T)) != 0) std::fill_n(buffer, count, fill);
   return true;
 }
 

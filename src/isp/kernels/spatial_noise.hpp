@@ -25,10 +25,11 @@ SpatialWeights spatialWeights(float sigma_s);
 struct Snr3Scratch {
   explicit Snr3Scratch(ImageSize size);
 
-  explicit operator bool() const { return input && smoothedRows; }
+  explicit operator bool() const { return input && smoothedRows && pairWeights; }
 
   PaddedRow<float> input;
   Buffer<float> smoothedRows;  ///< The latest rows of the first pass, as a ring.
+  Buffer<float> pairWeights;   ///< The weights that pairs of pixels give each other, in either pass.
 };
 
 /// Edge-preserving smoothing: a 7 × 7 bilateral filter, run along the rows and then along the columns. The

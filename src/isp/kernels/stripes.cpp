@@ -65,7 +65,11 @@ TALOV7_VECTORISED void rowDifferences(std::span<const Y14> in, std::span<std::in
     const ExactMean mean(end - top - 1);
     const Y14* row = rowOf(in, size, y);
     std::int16_t* result = rowOf(differences, size, y);
-    for (int x = 0; x < size.width; ++x) result[x] = stripeDifference(window[x], row[x], mean);
+    if (fewNeighbours(reach)) {
+      for (int x = 0; x < size.width; ++x) result[x] = stripeDifference<true>(window[x], row[x], mean);
+    } else {
+      for (int x = 0; x < size.width; ++x) result[x] = stripeDifference(window[x], row[x], mean);
+    }
   }
 }
 
@@ -76,17 +80,33 @@ TALOV7_VECTORISED void columnDifferences(std::span<const Y14> in, std::span<std:
   const int farthest = std::min(reach, width - 1);
   std::int32_t* counts = scratch.counts.data();
   for (int x = 0; x < width; ++x) counts[x] = std::min(x, reach) + std::min(width - 1 - x, reach);
+  // A division each: worked out once, not in every row.
+  float* reciprocals = scratch.reciprocals.data();
+  for (int x = 0; x < width; ++x) reciprocals[x] = ExactMean::reciprocalOf(counts[x]);
 
   std::uint32_t* __restrict window = scratch.window.data();
   std::uint32_t* __restrict padded = scratch.paddedRow.data();
   for (int y = 0; y < size.height; ++y) {
     const Y14* row = rowOf(in, size, y);
     for (int x = 0; x < width; ++x) window[x] = padded[x] = row[x];
-    for (int distance = 1; distance <= farthest; ++distance) {
+    // Two distances at a time spare half the loads and stores of the window.
+    int distance = 1;
+    for (; distance < farthest; distance += 2) {
+      const int next = distance + 1;
+      for (int x = 0; x < width; ++x)
+        window[x] += padded[x - distance] + padded[x + distance] + padded[x - next] + padded[x + next];
+    }
+    for (; distance <= farthest; ++distance) {
       for (int x = 0; x < width; ++x) window[x] += padded[x - distance] + padded[x + distance];
     }
     std::int16_t* result = rowOf(differences, size, y);
-    for (int x = 0; x < width; ++x) result[x] = stripeDifference(window[x], row[x], ExactMean(counts[x]));
+    if (fewNeighbours(farthest)) {
+      for (int x = 0; x < width; ++x)
+        result[x] = stripeDifference<true>(window[x], row[x], ExactMean(counts[x], reciprocals[x]));
+    } else {
+      for (int x = 0; x < width; ++x)
+        result[x] = stripeDifference(window[x], row[x], ExactMean(counts[x], reciprocals[x]));
+    }
   }
 }
 

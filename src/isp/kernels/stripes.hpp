@@ -24,9 +24,19 @@ constexpr std::size_t lineLength(Axis axis, ImageSize size) {
   return axis == Axis::rows ? size.width : size.height;
 }
 
-/// The mean of a pixel's neighbours minus the pixel, from the sum of a window that holds both.
+/// The mean of a pixel's neighbours minus the pixel, from the sum of a window that holds both. With `kSmall`,
+/// there are at most `ExactMean::kSmallSumSamples` neighbours.
+template <bool kSmall = false>
 inline std::int16_t stripeDifference(std::uint32_t windowSum, Y14 pixel, ExactMean neighbourMean) {
-  return static_cast<std::int16_t>(neighbourMean(windowSum - pixel) - pixel);
+  const std::uint32_t neighbours = windowSum - pixel;
+  return static_cast<std::int16_t>(
+      (kSmall ? neighbourMean.ofSmallSum(neighbours) : neighbourMean(neighbours)) - pixel);
+}
+
+/// Whether a window that reaches `reach` samples to either side of a pixel holds few enough neighbours for
+/// `stripeDifference<true>`.
+constexpr bool fewNeighbours(int reach) {
+  return reach <= static_cast<int>(ExactMean::kSmallSumSamples / 2);
 }
 
 /// Which differences count towards a line's offset, and how many it takes.
@@ -45,14 +55,19 @@ struct StripeLimits {
 /// Working memory of the functions below, for one frame size. False when there was none.
 struct StripeScratch {
   explicit StripeScratch(ImageSize size)
-      : paddedRow(size.width, size.width), window(size.width), sums(size.width), counts(size.width) {}
+      : paddedRow(size.width, size.width),
+        window(size.width),
+        sums(size.width),
+        counts(size.width),
+        reciprocals(size.width) {}
 
-  explicit operator bool() const { return paddedRow && window && sums && counts; }
+  explicit operator bool() const { return paddedRow && window && sums && counts && reciprocals; }
 
   PaddedRow<std::uint32_t> paddedRow;
   Buffer<std::uint32_t> window;
   Buffer<std::int32_t> sums;
   Buffer<std::int32_t> counts;
+  Buffer<float> reciprocals;  ///< Of the counts of neighbours, for `ExactMean`.
 };
 
 /// For every pixel: the truncated mean of the up to `reach` pixels above and below it, minus the pixel.

@@ -2,37 +2,65 @@
 
 #include <array>
 #include <numeric>
+#include <utility>
 
 #include "isp/kernels/exact_mean.hpp"
 #include "platform/vectorised.hpp"
 
+#ifdef TALOV7_WIDTH_KERNELS
+// GCC 12 takes the undefined vector that the 512-bit intrinsics hand to their masked forms for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 namespace talov7::isp {
 namespace {
 
-template <std::size_t kCount, typename Tap, typename Source>
-void addTaps(std::span<const Tap>& taps, Source source, std::uint32_t* __restrict sums, int width) {
-  for (; taps.size() >= kCount; taps = taps.subspan(kCount)) {
-    std::array<decltype(source(0)), kCount> samples{};
-    std::array<std::uint32_t, kCount> weights{};
-    for (std::size_t i = 0; i < kCount; ++i) {
-      samples[i] = source(taps[i].offset);
-      weights[i] = taps[i].weight;
-    }
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t sum = sums[x];
-      for (std::size_t i = 0; i < kCount; ++i) sum += weights[i] * samples[i][x];
-      sums[x] = sum;
-    }
+/// Adds a group of taps to `sums`, or with `kFresh` starts them with it. With `kUnit` the taps all weigh 1.
+template <bool kFresh, bool kUnit, typename Samples, std::size_t kCount>
+void addGroup(const Samples& samples, const std::array<std::uint32_t, kCount>& weights,
+              std::uint32_t* __restrict sums, int width) {
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t sum = kFresh ? 0U : sums[x];
+    for (std::size_t i = 0; i < kCount; ++i) sum += kUnit ? samples[i][x] : weights[i] * samples[i][x];
+    sums[x] = sum;
   }
 }
 
-/// Adds the weighted samples that `source` finds at each tap's offset. Taking several taps at a time spares
-/// most loads and stores of the sums.
+/// Taps that all weigh 1, as in a box window, are only added: that spares the vector multiplications. While
+/// `fresh`, the sums hold nothing yet: the first group writes them instead of clearing and adding to them.
+template <std::size_t kCount, typename Tap, typename Source>
+void addTaps(std::span<const Tap>& taps, Source source, std::uint32_t* sums, int width, bool& fresh) {
+  for (; taps.size() >= kCount; taps = taps.subspan(kCount)) {
+    std::array<decltype(source(0)), kCount> samples{};
+    std::array<std::uint32_t, kCount> weights{};
+    bool unit = true;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      samples[i] = source(taps[i].offset);
+      weights[i] = taps[i].weight;
+      unit = unit && weights[i] == 1;
+    }
+    if (fresh) {
+      unit ? addGroup<true, true>(samples, weights, sums, width)
+           : addGroup<true, false>(samples, weights, sums, width);
+    } else {
+      unit ? addGroup<false, true>(samples, weights, sums, width)
+           : addGroup<false, false>(samples, weights, sums, width);
+    }
+    fresh = false;
+  }
+}
+
+/// Adds the weighted samples that `source` finds at each tap's offset, or with `fresh` starts the sums with
+/// them. Taking several taps at a time spares most loads and stores of the sums.
 template <typename Tap, typename Source>
-void addAllTaps(std::span<const Tap> taps, Source source, std::uint32_t* sums, int width) {
-  addTaps<5>(taps, source, sums, width);
-  addTaps<3>(taps, source, sums, width);
-  addTaps<1>(taps, source, sums, width);
+void addAllTaps(std::span<const Tap> taps, Source source, std::uint32_t* sums, int width, bool fresh) {
+  addTaps<5>(taps, source, sums, width, fresh);
+  addTaps<3>(taps, source, sums, width, fresh);
+  addTaps<1>(taps, source, sums, width, fresh);
+  if (fresh) std::fill_n(sums, width, 0U);
 }
 
 struct RowWithMeans {
@@ -41,10 +69,11 @@ struct RowWithMeans {
   const Y14* big;
 
   PixelWithMeans operator[](int x) const { return {value[x], small[x], big[x]}; }
+  RowWithMeans from(int x) const { return {value + x, small + x, big + x}; }
 };
 
-void blendRow(RowWithMeans current, RowWithMeans last, Temporal_pixel_correction curves, Y14* __restrict out,
-              int width) {
+void blendRowByRamps(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+                     Y14* __restrict out, int width) {
   for (int x = 0; x < width; ++x) {
     const PixelWithMeans now = current[x];
     const PixelWithMeans before = last[x];
@@ -52,6 +81,216 @@ void blendRow(RowWithMeans current, RowWithMeans last, Temporal_pixel_correction
         blendPixel(lowCoefficient(curves, now, before), highCoefficient(curves, now, before), now, before);
   }
 }
+
+/// A ramp's coefficient for every change, when the ramp is at most `kEntries` counts long: the change less
+/// the ramp's lower end, clamped to the table, picks it. A vector register holds the table, so that a
+/// permute replaces the division and the two choices of `iirCoefficient`.
+struct RampTable {
+  static constexpr int kEntries = 16;
+
+  std::int32_t lower;
+  alignas(64) std::array<float, kEntries> coefficients;
+};
+
+/// The tables of the four ramps of the pixel step; usable when they are all short enough, and `halves` when
+/// they all fit in their first halves.
+struct RampTables {
+  explicit RampTables(const Temporal_pixel_correction& curves)
+      : usable(allFit(curves, RampTable::kEntries)),
+        halves(allFit(curves, RampTable::kEntries / 2)),
+        lowBig(tableOf(curves.low_frequency_component_big_matrix_delta_iir_coef)),
+        lowSmall(tableOf(curves.low_frequency_component_small_matrix_delta_iir_coef)),
+        highDetail(tableOf(curves.high_frequency_component_pixel_delta_delta_iir_coef)),
+        highSmall(tableOf(curves.high_frequency_component_small_matrix_delta_iir_coef)) {}
+
+  // Every change up to the lower end has `kmax`, the lower end's entry. Above it each change has its own
+  // entry, and the last one lies at or beyond the upper end, so that it and every greater change have `kmin`.
+  static bool fits(const IIR_COEF& curve, int entries) {
+    return std::int32_t{curve.delta_max} <= std::int32_t{curve.delta_min} + entries - 1;
+  }
+
+  static bool allFit(const Temporal_pixel_correction& curves, int entries) {
+    return fits(curves.low_frequency_component_big_matrix_delta_iir_coef, entries) &&
+           fits(curves.low_frequency_component_small_matrix_delta_iir_coef, entries) &&
+           fits(curves.high_frequency_component_pixel_delta_delta_iir_coef, entries) &&
+           fits(curves.high_frequency_component_small_matrix_delta_iir_coef, entries);
+  }
+
+  static RampTable tableOf(const IIR_COEF& curve) {
+    RampTable table{.lower = curve.delta_min, .coefficients = {}};
+    for (int i = 0; i < RampTable::kEntries; ++i)
+      table.coefficients[i] = iirCoefficient(curve, table.lower + i);
+    return table;
+  }
+
+  bool usable;
+  bool halves;
+  RampTable lowBig;
+  RampTable lowSmall;
+  RampTable highDetail;
+  RampTable highSmall;
+};
+
+#ifdef TALOV7_WIDTH_KERNELS
+
+/// A plain x86-64 processor has no permute of a table: its ramps are worked out as everywhere else.
+[[gnu::target("default")]] void blendRow(RowWithMeans current, RowWithMeans last,
+                                         const Temporal_pixel_correction& curves, const RampTables&,
+                                         Y14* __restrict out, int width) {
+  blendRowByRamps(current, last, curves, out, width);
+}
+
+/// Works out the coefficients of as many of `count` pixels as fill whole vectors, and says how many.
+using VectorCoefficients = int (*)(RowWithMeans now, RowWithMeans before, const RampTables& tables,
+                                   float* low, float* high, int count);
+
+/// Takes the coefficients of each chunk of a row, then blends it. Inlined, it is built for its caller's
+/// width.
+[[gnu::always_inline]] inline void blendRowByChunks(RowWithMeans current, RowWithMeans last,
+                                                    const Temporal_pixel_correction& curves,
+                                                    const RampTables& tables, Y14* __restrict out, int width,
+                                                    VectorCoefficients vectors) {
+  constexpr int kChunk = 64;
+  for (int start = 0; start < width; start += kChunk) {
+    const int count = std::min(kChunk, width - start);
+    alignas(64) std::array<float, kChunk> low;
+    alignas(64) std::array<float, kChunk> high;
+    const RowWithMeans now = current.from(start);
+    const RowWithMeans before = last.from(start);
+    for (int x = vectors(now, before, tables, low.data(), high.data(), count); x < count; ++x) {
+      low[x] = lowCoefficient(curves, now[x], before[x]);
+      high[x] = highCoefficient(curves, now[x], before[x]);
+    }
+    for (int x = 0; x < count; ++x) out[start + x] = blendPixel(low[x], high[x], now[x], before[x]);
+  }
+}
+
+[[gnu::target("arch=x86-64-v3")]] inline __m256i eightSamples(const Y14* row) {
+  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+}
+
+/// With `kHalf`, every table fits in the first of its two vectors.
+template <bool kHalf>
+[[gnu::target("arch=x86-64-v3")]] inline __m256 lookUp(const RampTable& table, __m256i change) {
+  constexpr int kLast = kHalf ? RampTable::kEntries / 2 - 1 : RampTable::kEntries - 1;
+  const __m256i entry = _mm256_min_epi32(
+      _mm256_max_epi32(_mm256_sub_epi32(change, _mm256_set1_epi32(table.lower)), _mm256_setzero_si256()),
+      _mm256_set1_epi32(kLast));
+  const __m256 first = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data()), entry);
+  if constexpr (kHalf) return first;
+  const __m256 second = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data() + 8), entry);
+  const __m256i inSecond = _mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7));
+  return _mm256_blendv_ps(first, second, _mm256_castsi256_ps(inSecond));
+}
+
+/// `truncateBlend` of `share * before + (1 - share) * now`, in the same order. The maximum and the minimum
+/// instructions choose as its comparisons do, NaN included, where the compiler would choose after converting.
+[[gnu::target("arch=x86-64-v3")]] inline __m256i blendEight(__m256 share, __m256i before, __m256i now) {
+  const __m256 blend =
+      _mm256_add_ps(_mm256_mul_ps(share, _mm256_cvtepi32_ps(before)),
+                    _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0F), share), _mm256_cvtepi32_ps(now)));
+  const __m256 bounded = _mm256_max_ps(blend, _mm256_set1_ps(-kBlendLimit));
+  return _mm256_cvttps_epi32(_mm256_min_ps(bounded, _mm256_set1_ps(kBlendLimit)));
+}
+
+/// The coefficients and the blend of eight pixels at a time, kept in registers, up to the last whole eight;
+/// says how many pixels it did. `smallerOf(a, b)` is `a < b ? a : b`, which is what the minimum instructions
+/// do, also with NaN and zeros.
+template <bool kHalf>
+[[gnu::target("arch=x86-64-v3")]] int blendByEights(RowWithMeans now, RowWithMeans before,
+                                                    const RampTables& tables, Y14* __restrict out,
+                                                    int width) {
+  constexpr int kLanes = 8;
+  int x = 0;
+  for (; x + kLanes <= width; x += kLanes) {
+    const __m256i nowValue = eightSamples(now.value + x);
+    const __m256i nowSmall = eightSamples(now.small + x);
+    const __m256i nowBig = eightSamples(now.big + x);
+    const __m256i beforeValue = eightSamples(before.value + x);
+    const __m256i beforeSmall = eightSamples(before.small + x);
+    const __m256i beforeBig = eightSamples(before.big + x);
+    const __m256i bigChange = _mm256_abs_epi32(_mm256_sub_epi32(beforeBig, nowBig));
+    const __m256i smallChange = _mm256_abs_epi32(_mm256_sub_epi32(beforeSmall, nowSmall));
+    const __m256i detailChange = _mm256_abs_epi32(
+        _mm256_sub_epi32(_mm256_sub_epi32(beforeSmall, beforeBig), _mm256_sub_epi32(nowSmall, nowBig)));
+    const __m256 low =
+        _mm256_min_ps(lookUp<kHalf>(tables.lowBig, bigChange), lookUp<kHalf>(tables.lowSmall, smallChange));
+    const __m256 high = _mm256_min_ps(lookUp<kHalf>(tables.highDetail, detailChange),
+                                      lookUp<kHalf>(tables.highSmall, smallChange));
+    const __m256i sum = _mm256_add_epi32(
+        blendEight(low, beforeBig, nowBig),
+        blendEight(high, _mm256_sub_epi32(beforeValue, beforeBig), _mm256_sub_epi32(nowValue, nowBig)));
+    const __m256i clamped =
+        _mm256_max_epi32(_mm256_min_epi32(sum, _mm256_set1_epi32(kY14Max)), _mm256_setzero_si256());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi32(_mm256_castsi256_si128(clamped), _mm256_extracti128_si256(clamped, 1)));
+  }
+  return x;
+}
+
+[[gnu::target("arch=x86-64-v3")]] void blendRow(RowWithMeans current, RowWithMeans last,
+                                                const Temporal_pixel_correction& curves,
+                                                const RampTables& tables, Y14* __restrict out, int width) {
+  int done = 0;
+  if (tables.halves) {
+    done = blendByEights<true>(current, last, tables, out, width);
+  } else if (tables.usable) {
+    done = blendByEights<false>(current, last, tables, out, width);
+  }
+  blendRowByRamps(current.from(done), last.from(done), curves, out + done, width - done);
+}
+
+[[gnu::target("arch=x86-64-v4")]] inline __m512i sixteenSamples(const Y14* row) {
+  return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+}
+
+[[gnu::target("arch=x86-64-v4")]] inline __m512 lookUp(const RampTable& table, __m512i change) {
+  const __m512i entry = _mm512_min_epi32(
+      _mm512_max_epi32(_mm512_sub_epi32(change, _mm512_set1_epi32(table.lower)), _mm512_setzero_si512()),
+      _mm512_set1_epi32(RampTable::kEntries - 1));
+  return _mm512_permutexvar_ps(entry, _mm512_load_ps(table.coefficients.data()));
+}
+
+[[gnu::target("arch=x86-64-v4")]] int coefficientsBySixteens(RowWithMeans now, RowWithMeans before,
+                                                             const RampTables& tables, float* low,
+                                                             float* high, int count) {
+  constexpr int kLanes = 16;
+  int x = 0;
+  for (; x + kLanes <= count; x += kLanes) {
+    const __m512i nowSmall = sixteenSamples(now.small + x);
+    const __m512i nowBig = sixteenSamples(now.big + x);
+    const __m512i beforeSmall = sixteenSamples(before.small + x);
+    const __m512i beforeBig = sixteenSamples(before.big + x);
+    const __m512i bigChange = _mm512_abs_epi32(_mm512_sub_epi32(beforeBig, nowBig));
+    const __m512i smallChange = _mm512_abs_epi32(_mm512_sub_epi32(beforeSmall, nowSmall));
+    const __m512i detailChange = _mm512_abs_epi32(
+        _mm512_sub_epi32(_mm512_sub_epi32(beforeSmall, beforeBig), _mm512_sub_epi32(nowSmall, nowBig)));
+    _mm512_store_ps(low + x,
+                    _mm512_min_ps(lookUp(tables.lowBig, bigChange), lookUp(tables.lowSmall, smallChange)));
+    _mm512_store_ps(high + x, _mm512_min_ps(lookUp(tables.highDetail, detailChange),
+                                            lookUp(tables.highSmall, smallChange)));
+  }
+  return x;
+}
+
+[[gnu::target("arch=x86-64-v4")]] void blendRow(RowWithMeans current, RowWithMeans last,
+                                                const Temporal_pixel_correction& curves,
+                                                const RampTables& tables, Y14* __restrict out, int width) {
+  if (tables.usable) {
+    blendRowByChunks(current, last, curves, tables, out, width, coefficientsBySixteens);
+  } else {
+    blendRowByRamps(current, last, curves, out, width);
+  }
+}
+
+#else
+
+void blendRow(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+              const RampTables&, Y14* __restrict out, int width) {
+  blendRowByRamps(current, last, curves, out, width);
+}
+
+#endif
 
 }  // namespace
 
@@ -86,15 +325,16 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   };
   const auto shiftedSums = [&](int dx) { return columnSums + dx; };
 
-  std::fill_n(sums, width, 0U);
+  bool fresh = true;
   for (const Term& term : terms_) {
-    std::fill_n(columnSums, width, 0U);
-    addAllTaps<Tap>(term.down, frameRow, columnSums, width);
+    addAllTaps<Tap>(term.down, frameRow, columnSums, width, true);
     columnSums_.repeatBorder();
-    addAllTaps<Tap>(term.along, shiftedSums, sums, width);
+    addAllTaps<Tap>(term.along, shiftedSums, sums, width, std::exchange(fresh, false));
   }
+  if (fresh) std::fill_n(sums, width, 0U);
+  // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
   const ExactMean mean(weightSum_);
-  for (int x = 0; x < width; ++x) means[x] = mean(sums[x]);
+  for (int x = 0; x < width; ++x) means[x] = mean.ofSmallSum(sums[x]);
 }
 
 namespace {
@@ -112,6 +352,7 @@ TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<cons
                                          MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means,
                                          std::span<Y14> out, ImageSize size, TemporalWindows& windows,
                                          const Temporal_pixel_correction& curves) {
+  const RampTables tables(curves);
   for (int y = 0; y < size.height; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * size.width;
     Y14* small = means.small.data() + start;
@@ -120,7 +361,7 @@ TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<cons
     windows.big.filterRow(in, y, big);
     blendRow({in.data() + start, small, big},
              {last.data() + start, lastMeans.small.data() + start, lastMeans.big.data() + start}, curves,
-             out.data() + start, size.width);
+             tables, out.data() + start, size.width);
   }
 }
 

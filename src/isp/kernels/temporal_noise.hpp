@@ -15,12 +15,14 @@
 
 namespace talov7::isp {
 
+/// How far from zero `truncateBlend` lets a blend go.
+constexpr float kBlendLimit = 0x1p29F;
+
 /// Truncates a blend of samples. Absurd coefficients saturate far enough from overflow that two results can
 /// be added; what is not a number counts as very low.
 inline std::int32_t truncateBlend(float value) {
-  constexpr float kLimit = 0x1p29F;
-  const float bounded = value > -kLimit ? value : -kLimit;
-  return static_cast<std::int32_t>(bounded < kLimit ? bounded : kLimit);
+  const float bounded = value > -kBlendLimit ? value : -kBlendLimit;
+  return static_cast<std::int32_t>(bounded < kBlendLimit ? bounded : kBlendLimit);
 }
 
 /// The previous frame's share after a change of `delta` counts.

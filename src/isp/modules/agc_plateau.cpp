@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "isp/core/state_lock.hpp"
 #include "isp/modules/agc.hpp"
@@ -17,6 +19,22 @@ constexpr int kLowCutShift = 16;
 
 /// A frame's histogram, which then becomes its clipped cumulative histogram. The `StateLock` guards it.
 alignas(64) std::uint32_t bins[kY14Levels];
+
+/// The histogram of every second sample, which `get_histogram` adds to that of the others: two samples of one
+/// level in a row, as most are, then need not wait for each other's count. The `StateLock` guards it.
+alignas(64) std::uint32_t secondBins[kY14Levels];
+
+TALOV7_VECTORISED void countLevels(std::span<const Y14> image, std::uint32_t* histogram) {
+  std::fill_n(histogram, kY14Levels, 0);
+  std::fill_n(secondBins, kY14Levels, 0);
+  std::size_t i = 0;
+  for (; i + 1 < image.size(); i += 2) {
+    ++histogram[clampY14(image[i])];
+    ++secondBins[clampY14(image[i + 1])];
+  }
+  if (i < image.size()) ++histogram[clampY14(image[i])];
+  for (std::size_t level = 0; level < kY14Levels; ++level) histogram[level] += secondBins[level];
+}
 
 /// The input levels between which a frame's histogram counts.
 struct Cuts {
@@ -80,12 +98,23 @@ TALOV7_VECTORISED void blendCurve2(Levels<const std::uint32_t> cumulative, const
   const std::uint32_t range = span < static_cast<float>(wanted) ? truncateTo<std::uint32_t>(span) : wanted;
   const auto spare = truncateTo<std::uint32_t>(params.offsetRatio * (span - static_cast<float>(range)));
   const float base = params.maplowlimit * kY14Max + static_cast<float>(spare);
-  for (std::size_t i = 0; i < kY14Levels; ++i) {
+  const auto blend = [&](std::size_t i, auto asNumber) {
     // Vectors have no integer division. The product has 46 bits, so double precision gives the same quotient.
-    const double rise = std::trunc(cumulative[i] * static_cast<double>(range) / total);
+    const double rise =
+        std::trunc(static_cast<double>(asNumber(cumulative[i])) * static_cast<double>(range) / total);
     const float fresh = std::max(std::trunc(base + static_cast<float>(rise)), 0.0F);
-    curve[i] = truncateTo<std::uint32_t>(params.alphaRatio * static_cast<float>(curve[i]) +
+    curve[i] = truncateTo<std::uint32_t>(params.alphaRatio * static_cast<float>(asNumber(curve[i])) +
                                          (1 - params.alphaRatio) * fresh);
+  };
+  // Vectors before AVX-512 convert only signed integers, which serve as well while the counts and the curve
+  // fit.
+  std::uint32_t highest = 0;
+  for (std::size_t i = 0; i < kY14Levels; ++i) highest = std::max({highest, cumulative[i], curve[i]});
+  if (highest <= INT32_MAX) {
+    for (std::size_t i = 0; i < kY14Levels; ++i)
+      blend(i, [](std::uint32_t value) { return static_cast<std::int32_t>(value); });
+  } else {
+    for (std::size_t i = 0; i < kY14Levels; ++i) blend(i, [](std::uint32_t value) { return value; });
   }
 }
 
@@ -105,9 +134,8 @@ void accumulateBetween(Cuts cuts, std::uint32_t minStep, std::uint32_t maxStep) 
 
 int get_histogram(const std::uint16_t* input, std::uint32_t count, std::uint32_t* histogram) {
   if (input == nullptr || histogram == nullptr) return fail("data is null");
-  std::fill_n(histogram, kY14Levels, 0);
-#pragma GCC unroll 4
-  for (const Y14 sample : std::span(input, count)) ++histogram[clampY14(sample)];
+  const StateLock lock;
+  countLevels({input, count}, histogram);
   histogram[kY14Max] = 0;
   return kOk;
 }

@@ -1,5 +1,7 @@
 #include "talov7/isp/modules/dde.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "isp/core/module.hpp"
@@ -61,12 +63,43 @@ float coefficientOf(std::int32_t size, Params params) {
   return size <= params.startMinThd ? params.startCoef : fromRamp;
 }
 
+/// The coefficient of every detail size, when all thresholds lie below the table's last size: from there on
+/// the ramps are flat. It spares each pixel a division and three conversions.
+class CoefficientTable {
+ public:
+  static constexpr std::int32_t kLast = 255;
+
+  explicit CoefficientTable(Params params)
+      : covers_(std::max({params.startMinThd, params.startMaxThd, params.endMaxThd, params.endMinThd}) <
+                kLast) {
+    if (!covers_) return;
+    for (std::int32_t size = 0; size <= kLast; ++size) coefficients_[size] = coefficientOf(size, params);
+  }
+
+  explicit operator bool() const { return covers_; }
+
+  float operator[](std::int32_t size) const { return coefficients_[std::min(size, kLast)]; }
+
+ private:
+  bool covers_;
+  std::array<float, kLast + 1> coefficients_{};
+};
+
+Y14 enhanced(Y14 input, std::int16_t detail, float coefficient) {
+  return truncateToY14(std::fma(coefficient, static_cast<float>(detail), static_cast<float>(input)));
+}
+
 TALOV7_VECTORISED void enhance(std::span<const Y14> input, const std::int16_t* detail, Params params,
                                Y14* output) {
+  const CoefficientTable table(params);
+  if (table) {
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      output[i] = enhanced(input[i], detail[i], table[std::abs(int{detail[i]})]);
+    }
+    return;
+  }
   for (std::size_t i = 0; i < input.size(); ++i) {
-    const float coefficient = coefficientOf(std::abs(int{detail[i]}), params);
-    output[i] =
-        truncateToY14(std::fma(coefficient, static_cast<float>(detail[i]), static_cast<float>(input[i])));
+    output[i] = enhanced(input[i], detail[i], coefficientOf(std::abs(int{detail[i]}), params));
   }
 }
 

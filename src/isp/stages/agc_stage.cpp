@@ -12,7 +12,7 @@ TQISPAGCPipline::TQISPAGCPipline(StageContext& context) : TQISPPipline(context, 
 TQISPPipline::Outcome TQISPAGCPipline::work() {
   return runModule(
       agc_handle,
-      {.label = "agc", .handleName = "agc_handle", .dump = {TQISPFetchAGC, "agc"}, .takesInput = true},
+      {.label = "agc", .handleName = "agc_handle", .dump = {TQISPFetchAGC, "agc"}, .needsInput = true},
       [] { return agc_process(&agc_handle); });
 }
 

@@ -12,7 +12,7 @@ TQISPBCPipline::TQISPBCPipline(StageContext& context) : TQISPPipline(context, "T
 TQISPPipline::Outcome TQISPBCPipline::work() {
   return runModule(
       bc_handle,
-      {.label = "bc", .handleName = "bc_handle", .dump = {TQISPFetchAGC, "bc"}, .takesInput = true},
+      {.label = "bc", .handleName = "bc_handle", .dump = {TQISPFetchAGC, "bc"}, .needsInput = true},
       [] { return bc_process(&bc_handle, 0); });
 }
 

@@ -26,13 +26,12 @@ TQISPPipline::Outcome TQISPCropPipline::cropSensorFrame() {
   const TQISPClientConfiger& configer = context().configer;
   const FrameSize sensor = {static_cast<std::uint16_t>(configer.frameHeight),
                             static_cast<std::uint16_t>(configer.frameWidth)};
-  if (crop(raw_frame, sensor, configer.cropRowStartX, configer.cropRowStartY, image_frame1) ==
-      Outcome::failed) {
-    return Outcome::failed;
-  }
-  copySamples(image_frame1, raw_frame, imageSamples());
-  dump(TQISPFetchRaw, "raw", raw_frame);
-  return produced(raw_frame);
+  const Outcome outcome =
+      crop(raw_frame, sensor, configer.cropRowStartX, configer.cropRowStartY, image_frame1);
+  if (outcome == Outcome::failed) return outcome;
+  // The image goes on in `image_frame1`, where the K and B calibrations look for it.
+  dump(TQISPFetchRaw, "raw", image_frame1);
+  return outcome;
 }
 
 TQISPPipline::Outcome TQISPCropPipline::cropZoomedFrame() {
@@ -71,7 +70,7 @@ TQISPPipline::Outcome TQISPCropPipline::crop(Y14* source, FrameSize sourceSize, 
                       .source = sourceSize};
   crop_handle.input_data = source;
   crop_handle.output_data = destination;
-  return runModule(crop_handle, {.label = "crop", .handleName = "crop_handle", .copiesBack = false},
+  return runModule(crop_handle, {.label = "crop", .handleName = "crop_handle"},
                    [] { return crop_process(&crop_handle, 0); });
 }
 

@@ -24,7 +24,7 @@ TQISPPipline::Outcome TQISPDDEPipline::work() {
   if (context().configer.gainHigh) applyLevel(context().ddeLevel);
   return runModule(
       dde_handle,
-      {.label = "dde", .handleName = "dde_handle", .dump = {TQISPFetchDDE, "dde"}, .takesInput = true},
+      {.label = "dde", .handleName = "dde_handle", .dump = {TQISPFetchDDE, "dde"}, .needsInput = true},
       [] { return dde_process(&dde_handle); });
 }
 

@@ -45,8 +45,7 @@ TQISPPipline::Outcome TQISPDetailExtractPipline::extractWithModule() {
                    {.label = "detailExtract CPU",
                     .handleName = "detail_extract_handle",
                     .dump = {TQISPFetchDetailExtract, "detail_extract"},
-                    .takesInput = true,
-                    .copiesBack = false},
+                    .needsInput = true},
                    [] { return detail_extract_process(&detail_extract_handle); });
 }
 

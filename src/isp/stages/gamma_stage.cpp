@@ -10,7 +10,7 @@ TQISPGammaPipline::TQISPGammaPipline(StageContext& context) : TQISPPipline(conte
 }
 
 TQISPPipline::Outcome TQISPGammaPipline::work() {
-  return runModule(gamma_handle, {.label = "gamma", .handleName = "gamma_handle", .takesInput = true},
+  return runModule(gamma_handle, {.label = "gamma", .handleName = "gamma_handle", .needsInput = true},
                    [] { return gamma_process(&gamma_handle); });
 }
 

@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/vectorised.hpp"
+
 namespace talov7::isp {
+namespace {
+
+/// The inverted copy in one pass, as `hotmode_reverse` would invert a plain copy.
+TALOV7_VECTORISED void invertInto(const Y14* source, std::size_t count, Y14* __restrict inverted) {
+  for (std::size_t i = 0; i < count; ++i) inverted[i] = static_cast<Y14>(kY14Max - source[i]);
+}
+
+}  // namespace
 
 TQISPPipline::Outcome TQISPHotReversePipline::work() {
   Y14* const source = afterSnr_ ? inputBuffer() : raw_frame;
@@ -10,10 +20,15 @@ TQISPPipline::Outcome TQISPHotReversePipline::work() {
   if (source == nullptr || inverted == nullptr) return Outcome::failed;
   {
     const StageTimer timer("hot reverse");
-    copySamples(source, inverted, imageSamples());
-    hotmode_reverse(inverted, afterSnr_ ? imageSamples() : std::max(pixelNum_, 0));
+    if (!afterSnr_) {
+      hotmode_reverse(inverted, std::max(pixelNum_, 0));
+    } else if (source == inverted) {
+      hotmode_reverse(inverted, imageSamples());
+    } else {
+      invertInto(source, imageSamples(), inverted);
+    }
   }
-  copySamples(source, image_frame1, imageSamples());
+  // The next stages look at the buffer handed on, so nothing is copied to the image buffers.
   return produced(inverted);
 }
 

@@ -18,10 +18,15 @@ TQISPPipline::Outcome TQISPKBCPipline::work() {
   context().handOver.offer(common_handle.cali_status.b_cali_status, "prepare b calibration data");
   // The temperature tables hold for this level alone. A set-up and a B calibration each leave another.
   common_handle.pix_average = pixAverageOf(context().configer.gainHigh);
-  if (corrected_.size() != imageSamples()) return Outcome::failed;
+  if (corrected_.samples().size() != imageSamples()) return Outcome::failed;
   const Outcome outcome = runModule(kb_correction_handle, {.label = "kbc", .dump = {TQISPFetchKBC, "kbc"}},
                                     [] { return kb_correction(&kb_correction_handle); });
-  if (outcome == Outcome::produced) copySamples(outputBuffer(), corrected_.data(), corrected_.size());
+  if (outcome == Outcome::produced) {
+    // A new buffer, since a host may still hold the one of an earlier answer.
+    corrected_ = Data::makeSamples(imageSamples(), [this](std::span<Y14> image) {
+      copySamples(outputBuffer(), image.data(), image.size());
+    });
+  }
   return outcome;
 }
 

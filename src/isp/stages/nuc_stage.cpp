@@ -54,8 +54,7 @@ TQISPNUCPipline::TQISPNUCPipline(StageContext& context) : TQISPPipline(context, 
 TQISPPipline::Outcome TQISPNUCPipline::work() {
   refreshSecondCorrection();
   const Outcome outcome = runModule(
-      nuc_t_handle,
-      {.label = "nuc", .handleName = "nuc_t_handle", .dump = {TQISPFetchNUC, "nuc_t"}, .copiesBack = false},
+      nuc_t_handle, {.label = "nuc", .handleName = "nuc_t_handle", .dump = {TQISPFetchNUC, "nuc_t"}},
       [] { return nuc_t_process(&nuc_t_handle, 0); });
   // After a failure the module's output still holds NUC values, which must not pass for temperatures.
   if (outcome == Outcome::failed) return outcome;

@@ -14,8 +14,7 @@ TQISPPipline::Outcome TQISPPSEUDOPipline::work() {
                    {.label = "pseudo",
                     .handleName = "pseudo_handle",
                     .dump = {TQISPFetchPseudo, "pseudo"},
-                    .takesInput = true,
-                    .copiesBack = false},
+                    .needsInput = true},
                    [] { return pseudo_color_process(&pseudo_handle, 0); });
 }
 

@@ -14,7 +14,7 @@ TQISPRMVCPipline::TQISPRMVCPipline(StageContext& context) : TQISPPipline(context
 TQISPPipline::Outcome TQISPRMVCPipline::work() {
   context().handOver.offer(common_handle.cali_status.rmvc_cali_status, "prepare rmvc calibration data");
   return runModule(rmvc_correction_handle,
-                   {.label = "rmvc", .handleName = "rmvc_correction_handle", .takesInput = true},
+                   {.label = "rmvc", .handleName = "rmvc_correction_handle", .needsInput = true},
                    [] { return rmvc_correction(&rmvc_correction_handle); });
 }
 

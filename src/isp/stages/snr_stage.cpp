@@ -20,7 +20,7 @@ TQISPSNRPipline::TQISPSNRPipline(StageContext& context) : TQISPPipline(context, 
 
 TQISPPipline::Outcome TQISPSNRPipline::work() {
   if (!useKernel_) {
-    return runModule(snr_handle, {.label = "snr CPU", .dump = {TQISPFetchSNR, "snr"}, .copiesBack = false},
+    return runModule(snr_handle, {.label = "snr CPU", .dump = {TQISPFetchSNR, "snr"}},
                      [] { return snr_process(&snr_handle); });
   }
   if (!hasFrameOf(size_) || !scratch_) return Outcome::failed;

@@ -40,11 +40,9 @@ TQISPPipline::Outcome TQISPPipline::runModule(isp_module_handle_t& handle, const
     process();  // For the module's own error line.
     return Outcome::failed;
   }
-  if (step.takesInput) {
-    if (input_ == nullptr || handle.input_data == nullptr) return Outcome::failed;
-    copySamples(input_, handle.input_data, imageSamples());
-  }
+  if (step.needsInput && (input_ == nullptr || handle.input_data == nullptr)) return Outcome::failed;
 
+  const HandedOn buffers(handle, input_);
   const bool printsSamples = step.handleName != nullptr && console::enabled();
   if (printsSamples) console::log("%s.input_data=%d", step.handleName, probe(imageAt(handle.input_data)));
   int result = kOk;
@@ -55,12 +53,19 @@ TQISPPipline::Outcome TQISPPipline::runModule(isp_module_handle_t& handle, const
   if (printsSamples) console::log("%s.output_data=%d", step.handleName, probe(imageAt(handle.output_data)));
   dump(step.dump, handle.input_data, handle.output_data);
   if (result != kOk) return Outcome::failed;
+  return handle.output_data == nullptr ? Outcome::passed : produced(handle.output_data);
+}
 
-  if (handle.output_data == nullptr) return Outcome::passed;
-  if (step.copiesBack && handle.input_data != nullptr) {
-    copySamples(handle.output_data, handle.input_data, imageSamples());
-  }
-  return produced(handle.output_data);
+TQISPPipline::HandedOn::HandedOn(isp_module_handle_t& handle, Y14* input)
+    : handle_(handle), input_(handle.input_data), output_(handle.output_data) {
+  if (input == nullptr || handle.input_data == nullptr) return;
+  handle.input_data = input;
+  if (handle.output_data == input) handle.output_data = input_;
+}
+
+TQISPPipline::HandedOn::~HandedOn() {
+  handle_.input_data = input_;
+  handle_.output_data = output_;
 }
 
 void TQISPPipline::dump(TQISPFetchAlgorithmType bit, const char* name, const void* image) const {

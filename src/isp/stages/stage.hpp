@@ -103,8 +103,7 @@ class TQISPPipline {
     const char* label;                 ///< Of the timing line.
     const char* handleName = nullptr;  ///< As in "bc_handle.input_data=…"; null for no such lines.
     Dump dump = {};
-    bool takesInput = false;  ///< First copy the stage's input buffer to the module's input.
-    bool copiesBack = true;   ///< Last copy the module's output to its input, where the next module looks.
+    bool needsInput = false;  ///< Fail without an input buffer, rather than run on the module's own input.
   };
 
   TQISPPipline(StageContext& context, const char* className) : context_(context), className_(className) {}
@@ -129,6 +128,11 @@ class TQISPPipline {
 
   /// The whole work of an ordinary stage: runs `process` between the sample lines, under the timer, dumps the
   /// buffers and produces the module's output. It fails when `process` does or the module is not set up.
+  ///
+  /// The module works on the stage's input where there is one, rather than on a copy of it in the buffers
+  /// that it was set up on. Its output goes to the output buffer of its set-up or, when that is the input, to
+  /// the input buffer of its set-up, so that two modules on the same pair of buffers take turns. The handle
+  /// keeps its own buffers.
   Outcome runModule(isp_module_handle_t& handle, const ModuleStep& step, const std::function<int()>& process);
 
   bool isFetching(TQISPFetchAlgorithmType bit) const { return (context_.fetchAlgorithmType & bit) != 0; }
@@ -138,6 +142,20 @@ class TQISPPipline {
   void dump(Dump files, const void* input, const void* output) const;
 
  private:
+  /// Points a module at the buffers of this frame's run, and back at its own when it goes.
+  class HandedOn {
+   public:
+    HandedOn(isp_module_handle_t& handle, Y14* input);
+    HandedOn(const HandedOn&) = delete;
+    HandedOn& operator=(const HandedOn&) = delete;
+    ~HandedOn();
+
+   private:
+    isp_module_handle_t& handle_;
+    Y14* input_;
+    Y14* output_;
+  };
+
   int handOn(Y14* buffer);
 
   StageContext& context_;

@@ -33,7 +33,7 @@ const StripeStage::Kind& StripeStage::kindOf(Axis axis) {
       .moduleStep = {.label = "hbc",
                      .handleName = "hbc_handle",
                      .dump = {TQISPFetchHBC, "hbc"},
-                     .takesInput = true},
+                     .needsInput = true},
   };
   static constexpr Kind kColumns = {
       .className = "TQISPVBCPipline",
@@ -48,7 +48,7 @@ const StripeStage::Kind& StripeStage::kindOf(Axis axis) {
       .moduleStep = {.label = "vbc",
                      .handleName = "vbc_handle",
                      .dump = {TQISPFetchVBC, "vbc"},
-                     .takesInput = true},
+                     .needsInput = true},
   };
   return axis == Axis::rows ? kRows : kColumns;
 }
@@ -65,8 +65,7 @@ TQISPPipline::Outcome StripeStage::work() {
   if (!hasFrameOf(size_) || !scratch_ || !differences_ || !offsets_) return Outcome::failed;
   if (calibrationIsDue(frameCount_, params_)) return correctWithKernels();
 
-  copySamples(inputBuffer(), image_frame1, size_.count());
-  dump(kind_.moduleStep.dump, image_frame1, image_frame1);
+  dump(kind_.moduleStep.dump, inputBuffer(), inputBuffer());
   return produced(inputBuffer());
 }
 
@@ -83,7 +82,6 @@ TQISPPipline::Outcome StripeStage::correctWithKernels() {
   }
   console::log("%s output %d", kind_.moduleStep.label, probe(output));
   dump(kind_.moduleStep.dump.bit, kind_.outputDump, output.data());
-  copySamples(image_frame2, image_frame1, size_.count());
   return produced(image_frame2);
 }
 

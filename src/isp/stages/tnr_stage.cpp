@@ -15,7 +15,8 @@ TQISPTNRPipline::TQISPTNRPipline(StageContext& context) : TQISPPipline(context, 
 
   TemporalWindows windows = {.small = {size_, pixelCorrection_.small_matrix_size, smallWeights_},
                              .big = {size_, pixelCorrection_.big_matrix_size, bigWeights_}};
-  if (windows.small && windows.big && lastFrame_ && lastMeans_ && means_) windows_ = std::move(windows);
+  if (windows.small && windows.big && lastFrame_ && frame_ && lastMeans_ && means_)
+    windows_ = std::move(windows);
 }
 
 TQISPPipline::Outcome TQISPTNRPipline::work() {
@@ -27,7 +28,7 @@ TQISPPipline::Outcome TQISPTNRPipline::work() {
 TQISPPipline::Outcome TQISPTNRPipline::filterWithModule() {
   const Outcome outcome = runModule(
       tnr_handle,
-      {.label = "tnr", .handleName = "tnr_handle", .dump = {TQISPFetchTNR, "tnr"}, .takesInput = true},
+      {.label = "tnr", .handleName = "tnr_handle", .dump = {TQISPFetchTNR, "tnr"}, .needsInput = true},
       [] { return tnr_process(&tnr_handle); });
   dumpMeans(last_frame_filtered_data_of_small_matrix, last_frame_filtered_data_of_big_matrix,
             current_frame_filtered_data_of_small_matrix, current_frame_filtered_data_of_big_matrix);
@@ -52,13 +53,14 @@ TQISPPipline::Outcome TQISPTNRPipline::filterWithKernel() {
   {
     const StageTimer timer("tnr GPU");
     tnr_filter_frame_data(imageAt(image_frame2), lastFrame_.span(), lastMeans_.frames<const Y14>(),
-                          means_.frames(), imageAt(image_frame1), size_, *windows_, pixelCorrection_);
+                          means_.frames(), frame_.span(), size_, *windows_, pixelCorrection_);
   }
-  dump({TQISPFetchTNR, "tnr"}, image_frame2, image_frame1);
+  dump({TQISPFetchTNR, "tnr"}, image_frame2, frame_.data());
   dumpMeans(lastMeans_.small.data(), lastMeans_.big.data(), means_.small.data(), means_.big.data());
-  copySamples(image_frame1, lastFrame_.data(), size_.count());
+  // No later stage writes to the result, so it serves as the next frame's history as it is.
+  std::swap(lastFrame_, frame_);
   std::swap(lastMeans_, means_);
-  return produced(image_frame1);
+  return produced(lastFrame_.data());
 }
 
 void TQISPTNRPipline::dumpMeans(const Y14* lastSmall, const Y14* lastBig, const Y14* currentSmall,

@@ -49,7 +49,9 @@ class TQISPTNRPipline final : public TQISPPipline {
   /// Nothing when the set-up failed.
   std::optional<TemporalWindows> windows_;
 
+  /// The result of the last frame, and the room for the next.
   Buffer<Y14> lastFrame_{size_.count()};
+  Buffer<Y14> frame_{size_.count()};
   Means lastMeans_{size_};
   Means means_{size_};
 };
