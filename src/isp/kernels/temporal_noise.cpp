@@ -72,8 +72,11 @@ struct RowWithMeans {
   RowWithMeans from(int x) const { return {value + x, small + x, big + x}; }
 };
 
-void blendRowByRamps(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
-                     Y14* __restrict out, int width) {
+/// Works each ramp out. Inlined, it is built for its caller's width, also where the ramps are too long for
+/// the tables.
+[[gnu::always_inline]] inline void blendRowByRamps(RowWithMeans current, RowWithMeans last,
+                                                   const Temporal_pixel_correction& curves,
+                                                   Y14* __restrict out, int width) {
   for (int x = 0; x < width; ++x) {
     const PixelWithMeans now = current[x];
     const PixelWithMeans before = last[x];
@@ -82,9 +85,9 @@ void blendRowByRamps(RowWithMeans current, RowWithMeans last, const Temporal_pix
   }
 }
 
-/// A ramp's coefficient for every change, when the ramp is at most `kEntries` counts long: the change less
-/// the ramp's lower end, clamped to the table, picks it. A vector register holds the table, so that a
-/// permute replaces the division and the two choices of `iirCoefficient`.
+/// A ramp's coefficient for every change, when its upper end lies less than `kEntries` counts above its lower
+/// end: the change less the ramp's lower end, clamped to the table, picks it. A vector register holds the
+/// table, so that a permute replaces the division and the two choices of `iirCoefficient`.
 struct RampTable {
   static constexpr int kEntries = 16;
 
