@@ -3,6 +3,8 @@
 // Buffers whose allocation may fail without an exception. They start on a cache line.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,8 +47,8 @@ template <typename T>
   std::align(kCacheLine, bytes, start, room);
   std::memcpy(static_cast<std::uint8_t*>(start) - sizeof(block), &block, sizeof(block));
   buffer = static_cast<T*>(start);
-  const T zero{};
-  if (std::memcmp(&fill, &zero, sizeof(T)) != 0) std::fill_n(buffer, count, fill);
+  using Bytes = std::array<unsigned char, sizeof(T)>;
+  if (std::bit_cast<Bytes>(fill) != Bytes{}) std::fill_n(buffer, count, fill);
   return true;
 }
 
