@@ -81,6 +81,33 @@ TEST_F(Stage, ModulesOnOnePairOfBuffersTakeTurnsAndKeepTheirOwn) {
   }
 }
 
+TEST_F(Stage, AFailedModuleLeavesTheFrameBuffersAsIfEveryStageHadCopiedItsResult) {
+  // A failed frame is answered from the frame buffers as they are.
+  struct Case {
+    const char* name;
+    bool setUp;
+    Samples first, second;
+  };
+  for (const Case& failure : {Case{"not set up", false, ramp(128, 2), ramp(128, 2)},
+                              Case{"failing", true, ramp(128, 2), ramp(128, 3)}}) {
+    AddingStage first(context);
+    AddingStage second(context);
+    AddingStage third(context);
+    first.setNextObject(&second);
+    second.setNextObject(&third);
+    third.setNextObject(&end);
+    third.result = -1;
+    if (!failure.setUp) third.handle.priv_handle = nullptr;
+    fill(image_frame1, Samples(128, 7));
+    fill(image_frame2, Samples(128, 7));
+    first.setInputBuffer(input.data());
+
+    EXPECT_EQ(first.run(), 2) << failure.name;
+    EXPECT_EQ(imageIn(image_frame1), failure.first) << failure.name;
+    EXPECT_EQ(imageIn(image_frame2), failure.second) << failure.name;
+  }
+}
+
 TEST_F(Stage, EndsTheChainWithoutInputResultOrSetUp) {
   AddingStage stage(context);
   EXPECT_EQ(run(stage), 2);

@@ -17,6 +17,8 @@
 namespace talov7::isp {
 
 /// All that the stages know of the client. It outlives them, and the `StateLock` guards it.
+class TQISPPipline;
+
 struct StageContext {
   TQISPClientConfiger configer;
   float zoomRate = 1;
@@ -30,6 +32,17 @@ struct StageContext {
 
   /// The offset-code stage's flag. It lives here because a calibration may outlast the stage.
   CalibrationFlag ooc_calibrating = 0;
+
+  /// Where the images lie that `image_frame1` and `image_frame2` hold for the readers of a failed frame. The
+  /// stages hand their buffers on rather than copy their results into those two, but a failed frame is
+  /// answered from the buffers as they are, so a stage that fails puts these images back there first.
+  struct ImageCopies {
+    const Y14* first = nullptr;
+    const Y14* second = nullptr;
+  } copies;
+
+  /// The stage that failed last in this frame, if any.
+  const TQISPPipline* failed = nullptr;
 };
 
 /// Prints "ISP(<label>)seconds: …s" when it ends. With a silenced console it does not even read the clock.
@@ -103,7 +116,8 @@ class TQISPPipline {
     const char* label;                 ///< Of the timing line.
     const char* handleName = nullptr;  ///< As in "bc_handle.input_data=…"; null for no such lines.
     Dump dump = {};
-    bool needsInput = false;  ///< Fail without an input buffer, rather than run on the module's own input.
+    bool needsInput = false;    ///< Fail without an input buffer, rather than run on the module's own input.
+    bool resultInInput = true;  ///< Whether a failed frame finds the result in the module's own input too.
   };
 
   TQISPPipline(StageContext& context, const char* className) : context_(context), className_(className) {}
@@ -125,6 +139,9 @@ class TQISPPipline {
     output_ = buffer;
     return Outcome::produced;
   }
+
+  /// Notes that a failed frame finds `image` in `buffer`, when that is `image_frame1` or `image_frame2`.
+  void keepFor(const Y14* buffer, const Y14* image) const;
 
   /// The whole work of an ordinary stage: runs `process` between the sample lines, under the timer, dumps the
   /// buffers and produces the module's output. It fails when `process` does or the module is not set up.
@@ -149,6 +166,9 @@ class TQISPPipline {
     HandedOn(const HandedOn&) = delete;
     HandedOn& operator=(const HandedOn&) = delete;
     ~HandedOn();
+
+    Y14* ownInput() const { return input_; }
+    Y14* ownOutput() const { return output_; }
 
    private:
     isp_module_handle_t& handle_;
