@@ -29,8 +29,6 @@ void stretch(std::span<const Y14> input, Y14* output) {
 
 Chains::Chains(StageContext& stageContext, Buffer<std::uint16_t> map)
     : context(stageContext), temperatures(std::move(map)) {
-  // The images of an earlier set-up lay in buffers that it has freed.
-  context.copies = {image_frame1, image_frame2};
   context.failed = nullptr;
   const TQISPClientConfiger& configer = context.configer;
   ooc.setWidth(configer.frameWidth);
@@ -58,7 +56,8 @@ void Chains::run(bool snrOpened, bool closeAfterSNRISP) {
   if (context.copies.second != nullptr && context.copies.second != image_frame2 && image_frame2 != nullptr) {
     copySamples(context.copies.second, image_frame2, imageSamples());
   }
-  context.copies = {image_frame1, image_frame2};
+  context.copies.first = image_frame1;
+  context.copies.second = image_frame2;
   const std::uint64_t parkedBefore = context.handOver.parkedFrames();
   // A calibration whose stage lies behind the break would wait for ever.
   if (ooc.run() == TQISPPipline::kModuleFailed && context.handOver.parkedFrames() == parkedBefore) {

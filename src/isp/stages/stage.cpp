@@ -26,6 +26,11 @@ namespace {
 /// Puts the images that readers of a failed frame look for into `image_frame1` and `image_frame2`.
 void restoreCopies(StageContext::ImageCopies& copies) {
   const std::size_t count = imageSamples();
+  const StageContext::ImageCopies current = {image_frame1, image_frame2, {image_frame1, image_frame2}, count};
+  if (copies.frames[0] != image_frame1 || copies.frames[1] != image_frame2 || copies.samples != count) {
+    copies = current;
+    return;
+  }
   if (copies.first == image_frame2 && copies.second == image_frame1) {
     std::swap_ranges(image_frame1, image_frame1 + count, image_frame2);
   } else if (copies.first == image_frame2) {
@@ -38,7 +43,7 @@ void restoreCopies(StageContext::ImageCopies& copies) {
     if (copies.first != nullptr && copies.first != image_frame1)
       copySamples(copies.first, image_frame1, count);
   }
-  copies = {image_frame1, image_frame2};
+  copies = current;
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ struct StageContext {
   struct ImageCopies {
     const Y14* first = nullptr;
     const Y14* second = nullptr;
+    /// The frame buffers and image size that these were noted for: a set-up frees those of the one before.
+    const Y14* frames[2] = {};
+    std::size_t samples = 0;
   } copies;
 
   /// The stage that failed last in this frame, if any.
@@ -120,7 +123,10 @@ class TQISPPipline {
     bool resultInInput = true;  ///< Whether a failed frame finds the result in the module's own input too.
   };
 
-  TQISPPipline(StageContext& context, const char* className) : context_(context), className_(className) {}
+  /// Stages are made on the records of a set-up, which frees the frame buffers of the one before.
+  TQISPPipline(StageContext& context, const char* className) : context_(context), className_(className) {
+    context_.copies = {image_frame1, image_frame2, {image_frame1, image_frame2}, imageSamples()};
+  }
 
   virtual Outcome work() = 0;
 
