@@ -49,11 +49,14 @@ void* DataPool::take(std::size_t bytes) {
       if (idle_[i].bytes != rounded) continue;
       void* const block = idle_[i].block;
       forget(i);
-      ASAN_UNPOISON_MEMORY_REGION(block, rounded);
+      // The room beyond the bytes asked for stays poisoned, so that a read past the end is still found.
+      ASAN_UNPOISON_MEMORY_REGION(block, bytes);
       return block;
     }
   }
-  return ::operator new(rounded);
+  void* const block = ::operator new(rounded);
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + bytes, rounded - bytes);
+  return block;
 }
 
 void DataPool::give(void* block, std::size_t bytes) noexcept {
@@ -63,6 +66,7 @@ void DataPool::give(void* block, std::size_t bytes) noexcept {
   }
   const std::size_t rounded = roundedUp(bytes);
   if (rounded > kMostIdleBytes) {
+    ASAN_UNPOISON_MEMORY_REGION(block, rounded);
     ::operator delete(block);
     return;
   }

@@ -1,5 +1,7 @@
 #include "isp/stages/stage.hpp"
 
+#include <algorithm>
+
 #include "isp/fixture.hpp"
 #include "isp/stages/hot_reverse_stage.hpp"
 
@@ -60,15 +62,26 @@ TEST_F(Stage, PrintsDumpsAndHandsOnAcrossABypassedStage) {
   EXPECT_EQ(dumped("add_output_2.bin"), ramp(128, 1));
 }
 
+/// Three ordinary stages on the same pair of buffers, handed the input.
+struct ThreeStages {
+  ThreeStages(StageContext& context, TQISPPipline& end, Samples& input)
+      : first(context), second(context), third(context) {
+    first.setNextObject(&second);
+    second.setNextObject(&third);
+    third.setNextObject(&end);
+    std::fill_n(image_frame1, 128, 7);
+    std::fill_n(image_frame2, 128, 7);
+    first.setInputBuffer(input.data());
+  }
+
+  AddingStage first;
+  AddingStage second;
+  AddingStage third;
+};
+
 TEST_F(Stage, ModulesOnOnePairOfBuffersTakeTurnsAndKeepTheirOwn) {
-  AddingStage first(context);
-  AddingStage second(context);
-  AddingStage third(context);
-  first.setNextObject(&second);
-  second.setNextObject(&third);
-  third.setNextObject(&end);
-  fill(image_frame1, Samples(128, 7));
-  first.setInputBuffer(input.data());
+  ThreeStages stages(context, end, input);
+  auto& [first, second, third] = stages;
 
   EXPECT_EQ(first.run(), 1);
   EXPECT_EQ(first.outputBuffer(), image_frame2);
@@ -78,6 +91,25 @@ TEST_F(Stage, ModulesOnOnePairOfBuffersTakeTurnsAndKeepTheirOwn) {
   for (const AddingStage* stage : {&first, &second, &third}) {
     EXPECT_EQ(stage->handle.input_data, image_frame1);
     EXPECT_EQ(stage->handle.output_data, image_frame2);
+  }
+}
+
+TEST_F(Stage, AFailedModuleLeavesTheFrameBuffersAsIfEveryStageHadCopiedItsResult) {
+  // A failed frame is answered from the frame buffers as they are.
+  struct Case {
+    const char* name;
+    bool setUp;
+    Samples first, second;
+  };
+  for (const Case& failure : {Case{"not set up", false, ramp(128, 2), ramp(128, 2)},
+                              Case{"failing", true, ramp(128, 2), ramp(128, 3)}}) {
+    ThreeStages stages(context, end, input);
+    stages.third.result = -1;
+    if (!failure.setUp) stages.third.handle.priv_handle = nullptr;
+
+    EXPECT_EQ(stages.first.run(), 2) << failure.name;
+    EXPECT_EQ(imageIn(image_frame1), failure.first) << failure.name;
+    EXPECT_EQ(imageIn(image_frame2), failure.second) << failure.name;
   }
 }
 

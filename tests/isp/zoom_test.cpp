@@ -122,6 +122,12 @@ TEST_F(Zoom, StageZoomsAsY14WhateverTheFileSays) {
   EXPECT_EQ(run(stage), 1);
   EXPECT_EQ(end.inputBuffer(), common_handle.zoom_output_data);
   EXPECT_THAT(output(8), ElementsAre(1000, 1500, 2000, 1000, 500, 750, 1000, 500));
+  // The image that the stage is handed, not what its module's own buffer holds.
+  Samples handed = {1000, 2000};
+  fill(image_frame1, {7, 7});
+  EXPECT_EQ(run(stage, handed.data()), 1);
+  EXPECT_THAT(output(8), ElementsAre(1000, 1500, 2000, 1000, 500, 750, 1000, 500));
+  EXPECT_EQ(zoom_handle.input_data, image_frame1);
 
   context.zoomRate = 5;
   EXPECT_EQ(run(stage), 2);

@@ -29,6 +29,7 @@ void stretch(std::span<const Y14> input, Y14* output) {
 
 Chains::Chains(StageContext& stageContext, Buffer<std::uint16_t> map)
     : context(stageContext), temperatures(std::move(map)) {
+  context.failed = nullptr;
   const TQISPClientConfiger& configer = context.configer;
   ooc.setWidth(configer.frameWidth);
   ooc.setHeight(configer.frameHeight);
@@ -49,25 +50,51 @@ Chains::Chains(StageContext& stageContext, Buffer<std::uint16_t> map)
 void Chains::run(bool snrOpened, bool closeAfterSNRISP) {
   const StageTimer timer("all");
   snr.setPreviousExcuteType(snrOpened ? TQISPPipline::kRun : TQISPPipline::kBypass);
+  // A failure before the K/B stage finds the last picture in `image_frame2`; the first image goes to
+  // `image_frame1` before any stage can fail.
+  context.failed = nullptr;
+  if (context.copies.second != nullptr && context.copies.second != image_frame2 && image_frame2 != nullptr) {
+    copySamples(context.copies.second, image_frame2, imageSamples());
+  }
+  context.copies.first = image_frame1;
+  context.copies.second = image_frame2;
   const std::uint64_t parkedBefore = context.handOver.parkedFrames();
   // A calibration whose stage lies behind the break would wait for ever.
   if (ooc.run() == TQISPPipline::kModuleFailed && context.handOver.parkedFrames() == parkedBefore) {
     context.handOver.abortSession();
   }
 
-  Y14* const denoised = snrOpened ? snr.outputBuffer() : tnr.outputBuffer();
+  pictureMade_ = false;
+  Y14* denoised = snrOpened ? snr.outputBuffer() : tnr.outputBuffer();
   if (denoised == nullptr) return;
+  // Without this frame's temporal filter, the image chain takes what the failed stage left where that
+  // filter's result would lie.
+  if (!snrOpened && context.failed != nullptr && !ranAfter(tnr, *context.failed)) denoised = image_frame1;
 
   if (closeAfterSNRISP) {
     stretch(imageAt(denoised), image_frame2);
+    context.copies.second = image_frame2;
     hotReverse3.setInputBuffer(image_frame2);
     hotReverse3.setNextObject(&pseudo);
-    hotReverse3.run();
+    pictureMade_ = hotReverse3.run() != TQISPPipline::kModuleFailed;
     hotReverse3.setNextObject(&ktbt);
   } else {
     detailExtract.setInputBuffer(denoised);
-    detailExtract.run();
+    pictureMade_ = detailExtract.run() != TQISPPipline::kModuleFailed;
   }
+}
+
+bool Chains::ranAfter(const TQISPPipline& stage, const TQISPPipline& failed) {
+  for (const TQISPPipline* later = stage.nextObject(); later != nullptr; later = later->nextObject()) {
+    if (later == &failed) return true;
+  }
+  return false;
+}
+
+const Y14* Chains::picture() const {
+  const Y14* const made = pseudo.outputBuffer();
+  // A frame that made no picture is answered from `image_frame2`, where a failed stage put the images back.
+  return made == nullptr || pictureMade_ ? made : image_frame2;
 }
 
 }  // namespace talov7::isp

@@ -35,6 +35,9 @@ struct Chains {
   /// Runs both chains on `raw_frame`. With `closeAfterSNRISP` a plain stretch takes the image chain's place.
   void run(bool snrOpened, bool closeAfterSNRISP);
 
+  /// The picture of the last frame; null before the first.
+  const Y14* picture() const;
+
   StageContext& context;
   Buffer<std::uint16_t> temperatures;
 
@@ -62,6 +65,12 @@ struct Chains {
   TQISPZoomPipline zoom{context};
   TQISPCropPipline crop{context};
   TQISPCropPipline cropAfterZoom{context};
+
+ private:
+  /// Whether `failed` ran after `stage` in its chain.
+  static bool ranAfter(const TQISPPipline& stage, const TQISPPipline& failed);
+
+  bool pictureMade_ = false;
 };
 
 }  // namespace talov7::isp

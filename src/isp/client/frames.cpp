@@ -23,7 +23,7 @@ struct Answer {
 
 /// Nothing when the frame is not to be answered.
 std::optional<Answer> answerOf(const Chains& chains, const TQISPClient& client) {
-  const Y14* const picture = chains.pseudo.outputBuffer();
+  const Y14* const picture = chains.picture();
   if (picture == nullptr) return Answer();
   if (client.bCalibrating()) return std::nullopt;
   return Answer{Data::copyOf(imageAt(picture)), Data::copyOf(imageAt(chains.temperatures.data())),

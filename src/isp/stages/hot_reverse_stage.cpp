@@ -29,6 +29,7 @@ TQISPPipline::Outcome TQISPHotReversePipline::work() {
     }
   }
   // The next stages look at the buffer handed on, so nothing is copied to the image buffers.
+  keepFor(image_frame1, source);
   return produced(inverted);
 }
 

@@ -14,7 +14,8 @@ TQISPPipline::Outcome TQISPPSEUDOPipline::work() {
                    {.label = "pseudo",
                     .handleName = "pseudo_handle",
                     .dump = {TQISPFetchPseudo, "pseudo"},
-                    .needsInput = true},
+                    .needsInput = true,
+                    .resultInInput = false},
                    [] { return pseudo_color_process(&pseudo_handle, 0); });
 }
 

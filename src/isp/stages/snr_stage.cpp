@@ -20,7 +20,7 @@ TQISPSNRPipline::TQISPSNRPipline(StageContext& context) : TQISPPipline(context, 
 
 TQISPPipline::Outcome TQISPSNRPipline::work() {
   if (!useKernel_) {
-    return runModule(snr_handle, {.label = "snr CPU", .dump = {TQISPFetchSNR, "snr"}},
+    return runModule(snr_handle, {.label = "snr CPU", .dump = {TQISPFetchSNR, "snr"}, .resultInInput = false},
                      [] { return snr_process(&snr_handle); });
   }
   if (!hasFrameOf(size_) || !scratch_) return Outcome::failed;
@@ -37,6 +37,7 @@ TQISPPipline::Outcome TQISPSNRPipline::work() {
   console::log("snr input %d", inputSample);
   console::log("snr output %d", probe(output));
   dump(TQISPFetchSNR, "snr_output", output.data());
+  keepFor(image_frame2, image_frame2);
   return produced(image_frame2);
 }
 

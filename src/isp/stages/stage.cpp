@@ -21,10 +21,41 @@ TQISPPipline::~TQISPPipline() {
   console::log("dealloc = <%s: %p>", className_, static_cast<void*>(this));
 }
 
+namespace {
+
+/// Puts the images that readers of a failed frame look for into `image_frame1` and `image_frame2`.
+void restoreCopies(StageContext::ImageCopies& copies) {
+  const std::size_t count = imageSamples();
+  const StageContext::ImageCopies current = {image_frame1, image_frame2, {image_frame1, image_frame2}, count};
+  if (copies.frames[0] != image_frame1 || copies.frames[1] != image_frame2 || copies.samples != count) {
+    copies = current;
+    return;
+  }
+  if (copies.first == image_frame2 && copies.second == image_frame1) {
+    std::swap_ranges(image_frame1, image_frame1 + count, image_frame2);
+  } else if (copies.first == image_frame2) {
+    copySamples(copies.first, image_frame1, count);
+    if (copies.second != nullptr && copies.second != image_frame2)
+      copySamples(copies.second, image_frame2, count);
+  } else {
+    if (copies.second != nullptr && copies.second != image_frame2)
+      copySamples(copies.second, image_frame2, count);
+    if (copies.first != nullptr && copies.first != image_frame1)
+      copySamples(copies.first, image_frame1, count);
+  }
+  copies = current;
+}
+
+}  // namespace
+
 int TQISPPipline::run() {
   if (previousType_ == kBypass) return handOn(bypassBuffer());
   const Outcome outcome = work();
-  if (outcome == Outcome::failed) return kModuleFailed;
+  if (outcome == Outcome::failed) {
+    context_.failed = this;
+    if (image_frame1 != nullptr && image_frame2 != nullptr) restoreCopies(context_.copies);
+    return kModuleFailed;
+  }
   return handOn(outcome == Outcome::produced ? output_ : input_);
 }
 
@@ -41,8 +72,10 @@ TQISPPipline::Outcome TQISPPipline::runModule(isp_module_handle_t& handle, const
     return Outcome::failed;
   }
   if (step.needsInput && (input_ == nullptr || handle.input_data == nullptr)) return Outcome::failed;
+  if (step.needsInput) keepFor(handle.input_data, input_);
 
   const HandedOn buffers(handle, input_);
+  Y14* const own[] = {buffers.ownInput(), buffers.ownOutput()};
   const bool printsSamples = step.handleName != nullptr && console::enabled();
   if (printsSamples) console::log("%s.input_data=%d", step.handleName, probe(imageAt(handle.input_data)));
   int result = kOk;
@@ -52,8 +85,18 @@ TQISPPipline::Outcome TQISPPipline::runModule(isp_module_handle_t& handle, const
   }
   if (printsSamples) console::log("%s.output_data=%d", step.handleName, probe(imageAt(handle.output_data)));
   dump(step.dump, handle.input_data, handle.output_data);
+  if (handle.output_data != nullptr) {
+    keepFor(own[1], handle.output_data);
+    if (result == kOk && step.resultInInput) keepFor(own[0], handle.output_data);
+  }
   if (result != kOk) return Outcome::failed;
   return handle.output_data == nullptr ? Outcome::passed : produced(handle.output_data);
+}
+
+void TQISPPipline::keepFor(const Y14* buffer, const Y14* image) const {
+  if (buffer == nullptr) return;
+  if (buffer == image_frame1) context_.copies.first = image;
+  if (buffer == image_frame2) context_.copies.second = image;
 }
 
 TQISPPipline::HandedOn::HandedOn(isp_module_handle_t& handle, Y14* input)

@@ -17,6 +17,8 @@
 namespace talov7::isp {
 
 /// All that the stages know of the client. It outlives them, and the `StateLock` guards it.
+class TQISPPipline;
+
 struct StageContext {
   TQISPClientConfiger configer;
   float zoomRate = 1;
@@ -30,6 +32,20 @@ struct StageContext {
 
   /// The offset-code stage's flag. It lives here because a calibration may outlast the stage.
   CalibrationFlag ooc_calibrating = 0;
+
+  /// Where the images lie that `image_frame1` and `image_frame2` hold for the readers of a failed frame. The
+  /// stages hand their buffers on rather than copy their results into those two, but a failed frame is
+  /// answered from the buffers as they are, so a stage that fails puts these images back there first.
+  struct ImageCopies {
+    const Y14* first = nullptr;
+    const Y14* second = nullptr;
+    /// The frame buffers and image size that these were noted for: a set-up frees those of the one before.
+    const Y14* frames[2] = {};
+    std::size_t samples = 0;
+  } copies;
+
+  /// The stage that failed last in this frame, if any.
+  const TQISPPipline* failed = nullptr;
 };
 
 /// Prints "ISP(<label>)seconds: …s" when it ends. With a silenced console it does not even read the clock.
@@ -103,10 +119,14 @@ class TQISPPipline {
     const char* label;                 ///< Of the timing line.
     const char* handleName = nullptr;  ///< As in "bc_handle.input_data=…"; null for no such lines.
     Dump dump = {};
-    bool needsInput = false;  ///< Fail without an input buffer, rather than run on the module's own input.
+    bool needsInput = false;    ///< Fail without an input buffer, rather than run on the module's own input.
+    bool resultInInput = true;  ///< Whether a failed frame finds the result in the module's own input too.
   };
 
-  TQISPPipline(StageContext& context, const char* className) : context_(context), className_(className) {}
+  /// Stages are made on the records of a set-up, which frees the frame buffers of the one before.
+  TQISPPipline(StageContext& context, const char* className) : context_(context), className_(className) {
+    context_.copies = {image_frame1, image_frame2, {image_frame1, image_frame2}, imageSamples()};
+  }
 
   virtual Outcome work() = 0;
 
@@ -125,6 +145,9 @@ class TQISPPipline {
     output_ = buffer;
     return Outcome::produced;
   }
+
+  /// Notes that a failed frame finds `image` in `buffer`, when that is `image_frame1` or `image_frame2`.
+  void keepFor(const Y14* buffer, const Y14* image) const;
 
   /// The whole work of an ordinary stage: runs `process` between the sample lines, under the timer, dumps the
   /// buffers and produces the module's output. It fails when `process` does or the module is not set up.
@@ -149,6 +172,9 @@ class TQISPPipline {
     HandedOn(const HandedOn&) = delete;
     HandedOn& operator=(const HandedOn&) = delete;
     ~HandedOn();
+
+    Y14* ownInput() const { return input_; }
+    Y14* ownOutput() const { return output_; }
 
    private:
     isp_module_handle_t& handle_;

@@ -66,6 +66,7 @@ TQISPPipline::Outcome StripeStage::work() {
   if (calibrationIsDue(frameCount_, params_)) return correctWithKernels();
 
   dump(kind_.moduleStep.dump, inputBuffer(), inputBuffer());
+  keepFor(image_frame1, inputBuffer());
   return produced(inputBuffer());
 }
 
@@ -82,6 +83,8 @@ TQISPPipline::Outcome StripeStage::correctWithKernels() {
   }
   console::log("%s output %d", kind_.moduleStep.label, probe(output));
   dump(kind_.moduleStep.dump.bit, kind_.outputDump, output.data());
+  keepFor(image_frame1, image_frame2);
+  keepFor(image_frame2, image_frame2);
   return produced(image_frame2);
 }
 

@@ -60,6 +60,7 @@ TQISPPipline::Outcome TQISPTNRPipline::filterWithKernel() {
   // No later stage writes to the result, so it serves as the next frame's history as it is.
   std::swap(lastFrame_, frame_);
   std::swap(lastMeans_, means_);
+  keepFor(image_frame1, lastFrame_.data());
   return produced(lastFrame_.data());
 }
 

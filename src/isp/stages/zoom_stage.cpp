@@ -22,8 +22,9 @@ TQISPPipline::Outcome TQISPZoomPipline::work() {
                       .src_format = SRC_FMT_Y14,
                       .org_frame_height = common_handle.height,
                       .org_frame_width = common_handle.width};
-  const Outcome outcome = runModule(zoom_handle, {.label = "zoom", .handleName = "zoom_handle"},
-                                    [] { return zoom_process(&zoom_handle, 0); });
+  const Outcome outcome =
+      runModule(zoom_handle, {.label = "zoom", .handleName = "zoom_handle", .resultInInput = false},
+                [] { return zoom_process(&zoom_handle, 0); });
   if (outcome == Outcome::failed || solvedTempBuffer_ == nullptr) return outcome;
   return zoomMap() ? outcome : Outcome::failed;
 }
