@@ -21,19 +21,22 @@ constexpr int kLowCutShift = 16;
 alignas(64) std::uint32_t bins[kY14Levels];
 
 /// The histogram of every second sample, which `get_histogram` adds to that of the others: two samples of one
-/// level in a row, as most are, then need not wait for each other's count. The `StateLock` guards it.
+/// level in a row, as most are, then need not wait for each other's count. It is all zeros between counts, as
+/// the adding leaves it, so no count has to clear it first. The `StateLock` guards it.
 alignas(64) std::uint32_t secondBins[kY14Levels];
 
 TALOV7_VECTORISED void countLevels(std::span<const Y14> image, std::uint32_t* histogram) {
   std::fill_n(histogram, kY14Levels, 0);
-  std::fill_n(secondBins, kY14Levels, 0);
   std::size_t i = 0;
   for (; i + 1 < image.size(); i += 2) {
     ++histogram[clampY14(image[i])];
     ++secondBins[clampY14(image[i + 1])];
   }
   if (i < image.size()) ++histogram[clampY14(image[i])];
-  for (std::size_t level = 0; level < kY14Levels; ++level) histogram[level] += secondBins[level];
+  for (std::size_t level = 0; level < kY14Levels; ++level) {
+    histogram[level] += secondBins[level];
+    secondBins[level] = 0;
+  }
 }
 
 /// The input levels between which a frame's histogram counts.
