@@ -82,11 +82,17 @@ TEST_F(Agc, Version1sCurveBlendsEachLevelsShareOfTheCountsIntoTheLastCurve) {
   };
   std::vector<std::uint32_t> counts = numbers(50);
   std::partial_sum(counts.begin(), counts.end(), counts.begin());
+  // Counts as the cuts leave them: none below the low cut, and all of them from the high cut on.
+  std::vector<std::uint32_t> cut = numbers(50);
+  std::fill(cut.begin(), cut.begin() + 1000, 0);
+  std::fill(cut.begin() + 3001, cut.end(), 0);
+  std::partial_sum(cut.begin(), cut.end(), cut.begin());
   const agc_priv_handle_2_t params = {
       .maplowlimit = 0.25F, .mapuplimit = 0.75F, .rangeGain = 3, .alphaRatio = 0.375F, .offsetRatio = 0.5F};
   // Counts and curves within 31 bits, and beyond them.
   const std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> cases[] = {
       {counts, numbers(16384)},
+      {cut, numbers(16384)},
       {numbers(UINT32_MAX), numbers(16384)},
       {counts, numbers(UINT32_MAX)},
   };

@@ -92,6 +92,33 @@ TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, 
   }
 }
 
+/// Where a table holds its first value, from level 0 on, and its last value, up to the top level.
+struct FlatEnds {
+  std::size_t firstEnd;   ///< The first level whose entry differs from that of level 0.
+  std::size_t lastBegin;  ///< The level from which on every entry is that of the top level.
+};
+
+/// Whether a block of a table holds nothing but `value`. It has no early exit, so that it vectorises.
+bool allEqual(const std::uint32_t* block, std::size_t count, std::uint32_t value) {
+  std::uint32_t differences = 0;
+  for (std::size_t i = 0; i < count; ++i) differences |= block[i] ^ value;
+  return differences == 0;
+}
+
+FlatEnds flatEndsOf(Levels<const std::uint32_t> table) {
+  constexpr std::size_t kBlock = 64;
+  const std::uint32_t first = table[0];
+  const std::uint32_t last = table[kY14Max];
+  std::size_t firstEnd = 0;
+  while (firstEnd < kY14Levels && allEqual(&table[firstEnd], kBlock, first)) firstEnd += kBlock;
+  while (firstEnd < kY14Levels && table[firstEnd] == first) ++firstEnd;
+  std::size_t lastBegin = kY14Levels;
+  while (lastBegin >= firstEnd + kBlock && allEqual(&table[lastBegin - kBlock], kBlock, last))
+    lastBegin -= kBlock;
+  while (lastBegin > firstEnd && table[lastBegin - 1] == last) --lastBegin;
+  return {firstEnd, lastBegin};
+}
+
 TALOV7_VECTORISED void blendCurve2(Levels<const std::uint32_t> cumulative, const agc_priv_handle_2_t params,
                                    Cuts cuts, Levels<std::uint32_t> curve) {
   const double total = cumulative[kY14Max];
@@ -101,23 +128,36 @@ TALOV7_VECTORISED void blendCurve2(Levels<const std::uint32_t> cumulative, const
   const std::uint32_t range = span < static_cast<float>(wanted) ? truncateTo<std::uint32_t>(span) : wanted;
   const auto spare = truncateTo<std::uint32_t>(params.offsetRatio * (span - static_cast<float>(range)));
   const float base = params.maplowlimit * kY14Max + static_cast<float>(spare);
-  const auto blend = [&](std::size_t i, auto asNumber) {
+  // The fresh curve's share of a level's blend.
+  const auto freshShare = [&](auto count) {
     // Vectors have no integer division. The product has 46 bits, so double precision gives the same quotient.
-    const double rise =
-        std::trunc(static_cast<double>(asNumber(cumulative[i])) * static_cast<double>(range) / total);
-    const float fresh = std::max(std::trunc(base + static_cast<float>(rise)), 0.0F);
-    curve[i] = truncateTo<std::uint32_t>(params.alphaRatio * static_cast<float>(asNumber(curve[i])) +
-                                         (1 - params.alphaRatio) * fresh);
+    const double rise = std::trunc(static_cast<double>(count) * static_cast<double>(range) / total);
+    return (1 - params.alphaRatio) * std::max(std::trunc(base + static_cast<float>(rise)), 0.0F);
+  };
+  const auto blend = [&](std::size_t i, float share, auto asNumber) {
+    curve[i] = truncateTo<std::uint32_t>(params.alphaRatio * static_cast<float>(asNumber(curve[i])) + share);
+  };
+  // Below the low cut and from the high cut on, the counts stay the same, and so does the fresh curve's
+  // share: it is worked out once for each end, by the same arithmetic on the same count, and only the levels
+  // between the ends need a division.
+  const FlatEnds ends = flatEndsOf(cumulative);
+  const float firstShare = freshShare(cumulative[0]);
+  const float lastShare = freshShare(cumulative[kY14Max]);
+  const auto blendAll = [&](auto asNumber) {
+    for (std::size_t i = 0; i < ends.firstEnd; ++i) blend(i, firstShare, asNumber);
+    for (std::size_t i = ends.firstEnd; i < ends.lastBegin; ++i) {
+      blend(i, freshShare(asNumber(cumulative[i])), asNumber);
+    }
+    for (std::size_t i = ends.lastBegin; i < kY14Levels; ++i) blend(i, lastShare, asNumber);
   };
   // Vectors before AVX-512 convert only signed integers, which serve as well while the counts and the curve
   // fit.
   std::uint32_t highest = 0;
   for (std::size_t i = 0; i < kY14Levels; ++i) highest = std::max({highest, cumulative[i], curve[i]});
   if (highest <= INT32_MAX) {
-    for (std::size_t i = 0; i < kY14Levels; ++i)
-      blend(i, [](std::uint32_t value) { return static_cast<std::int32_t>(value); });
+    blendAll([](std::uint32_t value) { return static_cast<std::int32_t>(value); });
   } else {
-    for (std::size_t i = 0; i < kY14Levels; ++i) blend(i, [](std::uint32_t value) { return value; });
+    blendAll([](std::uint32_t value) { return value; });
   }
 }
 
