@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "isp/fixture.hpp"
@@ -74,6 +75,36 @@ TEST(ImageHelpers, GaussianSpreadsAnImpulseAndRefusesUnusableKernels) {
     EXPECT_EQ(rozid_gaussian_filter(image.data(), {3, 3}, side, output.data(), sigma), -1) << side;
   }
   EXPECT_THAT(output, Each(7));
+}
+
+TEST(ImageHelpers, TheFixedGaussianWeighsEveryPixelsNeighbourhoodWhateverItsSamples) {
+  constexpr ImageSize kSize = {37, 5};
+  std::mt19937 random(11);
+  // Samples up to the 14-bit top, where the sums are largest, all at the top, and some of 16 bits.
+  const std::function<Y14()> kinds[] = {
+      [&] { return static_cast<Y14>(random() % (kY14Max + 1)); },
+      [] { return static_cast<Y14>(kY14Max); },
+      [&] { return static_cast<Y14>(random() % 8 == 0 ? 0xFFFF - random() % 100 : random() % 3000); },
+  };
+  for (const auto& sample : kinds) {
+    Samples image(kSize.count());
+    std::generate(image.begin(), image.end(), sample);
+    Samples output(kSize.count());
+    ASSERT_EQ(rozid_gaussian_filter(image.data(), kSize, 3, output.data(), 1), 0);
+    for (int row = 0; row < kSize.height; ++row) {
+      for (int column = 0; column < kSize.width; ++column) {
+        const auto at = [&](int down, int right) -> std::uint32_t {
+          const bool inside = row + down >= 0 && row + down < kSize.height && column + right >= 0 &&
+                              column + right < kSize.width;
+          return image[inside ? (row + down) * kSize.width + column + right : row * kSize.width + column];
+        };
+        std::uint32_t sum = 60 * at(0, 0);
+        for (const int step : {-1, 1})
+          sum += 36 * (at(step, 0) + at(0, step)) + 13 * (at(step, -1) + at(step, 1));
+        ASSERT_EQ(output[row * kSize.width + column], sum >> 8) << row << ", " << column;
+      }
+    }
+  }
 }
 
 TEST(ImageHelpers, CoverGradientTakesWholeBlocksOfAnEvenNumberOfRows) {

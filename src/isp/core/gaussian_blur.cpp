@@ -7,6 +7,10 @@
 #include "platform/vectorised.hpp"
 #include "talov7/ir/vadozaess.hpp"
 
+#ifdef TALOV7_WIDTH_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace talov7::isp {
 namespace {
 
@@ -70,12 +74,82 @@ std::uint16_t blurFixedAtBorder(const std::uint16_t* input, ImageSize size, int 
                     at(-1, 0) + at(0, -1) + at(0, 1) + at(1, 0), *centre);
 }
 
+#ifdef TALOV7_WIDTH_KERNELS
+
+TALOV7_VECTORISED std::uint16_t highestOf(const std::uint16_t* input, std::size_t count) {
+  std::uint16_t highest = 0;
+  for (std::size_t i = 0; i < count; ++i) highest = std::max(highest, input[i]);
+  return highest;
+}
+
+/// A plain x86-64 processor leaves all the inner pixels to the portable loop.
+[[gnu::target("default")]] std::size_t blurInnerBySixteens(const std::uint16_t* /*input*/,
+                                                           std::size_t /*width*/, std::size_t first,
+                                                           std::size_t /*end*/, std::uint16_t* /*output*/) {
+  return first;
+}
+
+[[gnu::target("arch=x86-64-v3")]] inline __m256i sixteenSamples(const std::uint16_t* samples) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples));
+}
+
+/// The low or high halves of the 128-bit lanes of two vectors, interleaved into pairs.
+template <bool kHigh>
+[[gnu::target("arch=x86-64-v3")]] inline __m256i pairsOf(__m256i first, __m256i second) {
+  return kHigh ? _mm256_unpackhi_epi16(first, second) : _mm256_unpacklo_epi16(first, second);
+}
+
+/// The weighted sums of eight pixels: their left and right column sums, their left and right neighbours, and
+/// their middle column's sum with the centre, each pair multiplied and added at once.
+template <bool kHigh>
+[[gnu::target("arch=x86-64-v3")]] inline __m256i weighEight(__m256i left, __m256i right, __m256i before,
+                                                            __m256i after, __m256i middle, __m256i own) {
+  const __m256i corners = _mm256_madd_epi16(pairsOf<kHigh>(left, right), _mm256_set1_epi32(13 << 16 | 13));
+  const __m256i edges = _mm256_madd_epi16(pairsOf<kHigh>(before, after), _mm256_set1_epi32(36 << 16 | 36));
+  const __m256i centre = _mm256_madd_epi16(pairsOf<kHigh>(middle, own), _mm256_set1_epi32(60 << 16 | 36));
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(corners, edges), centre), 8);
+}
+
+/// The inner pixels from `first` up to `end`, sixteen at a time in 16-bit lanes; says where it stopped. With
+/// samples of 14 bits, the sums of the samples above and below stay within 15 bits, so each multiply-add of a
+/// pair with its weights is one of whole numbers, and the total, below 2^22, is that of `weighFixed`.
+[[gnu::target("arch=x86-64-v3")]] std::size_t blurInnerBySixteens(const std::uint16_t* input,
+                                                                  std::size_t width, std::size_t first,
+                                                                  std::size_t end, std::uint16_t* output) {
+  constexpr std::size_t kLanes = 16;
+  std::size_t i = first;
+  for (; i + kLanes <= end; i += kLanes) {
+    const std::uint16_t* above = input + i - width;
+    const std::uint16_t* centre = input + i;
+    const std::uint16_t* below = input + i + width;
+    const __m256i left = _mm256_add_epi16(sixteenSamples(above - 1), sixteenSamples(below - 1));
+    const __m256i middle = _mm256_add_epi16(sixteenSamples(above), sixteenSamples(below));
+    const __m256i right = _mm256_add_epi16(sixteenSamples(above + 1), sixteenSamples(below + 1));
+    const __m256i before = sixteenSamples(centre - 1);
+    const __m256i after = sixteenSamples(centre + 1);
+    const __m256i own = sixteenSamples(centre);
+    // Unpacking and packing again keep the order of the pixels within each 128-bit lane.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + i),
+                        _mm256_packus_epi32(weighEight<false>(left, right, before, after, middle, own),
+                                            weighEight<true>(left, right, before, after, middle, own)));
+  }
+  return i;
+}
+
+#endif
+
 TALOV7_VECTORISED void blurFixed(const std::uint16_t* __restrict input, ImageSize size,
                                  std::uint16_t* __restrict output) {
   if (size.count() == 0) return;
   // One run over all the inner rows, which wraps around at their ends; the border is put right afterwards.
   const std::size_t width = size.width;
-  for (std::size_t i = width + 1; i + width + 1 < size.count(); ++i) {
+  const std::size_t end = size.count() > width + 1 ? size.count() - width - 1 : 0;
+  std::size_t i = width + 1;
+#ifdef TALOV7_WIDTH_KERNELS
+  if (i < end && highestOf(input, size.count()) <= kY14Max)
+    i = blurInnerBySixteens(input, width, i, end, output);
+#endif
+  for (; i < end; ++i) {
     const std::size_t above = i - width;
     const std::size_t below = i + width;
     output[i] = weighFixed(input[above - 1] + input[above + 1] + input[below - 1] + input[below + 1],
