@@ -60,16 +60,19 @@ constexpr char kVersion1[] = R"({"agc": {"agc_v2": {"highDiscardRatio": 0.0625, 
     "rangeGain": 1000, "alphaRatio": 0, "offsetRatio": 0.5}}})";
 
 TEST_F(Agc, TheHistogramCountsEveryLevelBelowTheTop) {
-  for (const std::size_t count : {1, 2, 999, 1000}) {
-    std::mt19937 random(static_cast<std::uint32_t>(count));
-    Samples image(count);
-    for (Y14& sample : image) sample = static_cast<Y14>(random() % 3 == 0 ? 9000 : random() % 20000);
-    std::vector<std::uint32_t> expected(kY14Levels);
-    for (const Y14 sample : image) ++expected[std::min<Y14>(sample, kY14Max)];
-    expected[kY14Max] = 0;
-    std::vector<std::uint32_t> histogram(kY14Levels, 7);
-    ASSERT_EQ(get_histogram(image.data(), static_cast<std::uint32_t>(count), histogram.data()), 0);
-    EXPECT_EQ(histogram, expected) << count;
+  // Images within 14 bits, and images with samples above them.
+  for (const std::size_t top : {kY14Levels, std::size_t{20000}}) {
+    for (const std::size_t count : {1, 2, 999, 1000}) {
+      std::mt19937 random(static_cast<std::uint32_t>(count));
+      Samples image(count);
+      for (Y14& sample : image) sample = static_cast<Y14>(random() % 3 == 0 ? 9000 : random() % top);
+      std::vector<std::uint32_t> expected(kY14Levels);
+      for (const Y14 sample : image) ++expected[std::min<Y14>(sample, kY14Max)];
+      expected[kY14Max] = 0;
+      std::vector<std::uint32_t> histogram(kY14Levels, 7);
+      ASSERT_EQ(get_histogram(image.data(), static_cast<std::uint32_t>(count), histogram.data()), 0);
+      EXPECT_EQ(histogram, expected) << count << " below " << top;
+    }
   }
 }
 

@@ -25,14 +25,28 @@ alignas(64) std::uint32_t bins[kY14Levels];
 /// the adding leaves it, so no count has to clear it first. The `StateLock` guards it.
 alignas(64) std::uint32_t secondBins[kY14Levels];
 
-TALOV7_VECTORISED void countLevels(std::span<const Y14> image, std::uint32_t* histogram) {
-  std::fill_n(histogram, kY14Levels, 0);
+/// Counts the samples in turn into `histogram` and `secondBins`, each in the bin that `binOf` gives it.
+template <typename BinOf>
+void countInTurn(std::span<const Y14> image, std::uint32_t* histogram, BinOf binOf) {
   std::size_t i = 0;
   for (; i + 1 < image.size(); i += 2) {
-    ++histogram[clampY14(image[i])];
-    ++secondBins[clampY14(image[i + 1])];
+    ++histogram[binOf(image[i])];
+    ++secondBins[binOf(image[i + 1])];
   }
-  if (i < image.size()) ++histogram[clampY14(image[i])];
+  if (i < image.size()) ++histogram[binOf(image[i])];
+}
+
+TALOV7_VECTORISED void countLevels(std::span<const Y14> image, std::uint32_t* histogram) {
+  std::fill_n(histogram, kY14Levels, 0);
+  // Most images have no sample above 14 bits, and then the count can do without clamping each one, which
+  // costs more than a first look for the highest.
+  Y14 highest = 0;
+  for (const Y14 sample : image) highest = std::max(highest, sample);
+  if (highest <= kY14Max) {
+    countInTurn(image, histogram, [](Y14 sample) { return sample; });
+  } else {
+    countInTurn(image, histogram, [](Y14 sample) { return clampY14(sample); });
+  }
   for (std::size_t level = 0; level < kY14Levels; ++level) {
     histogram[level] += secondBins[level];
     secondBins[level] = 0;
