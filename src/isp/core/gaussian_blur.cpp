@@ -74,6 +74,53 @@ std::uint16_t blurFixedAtBorder(const std::uint16_t* input, ImageSize size, int 
                     at(-1, 0) + at(0, -1) + at(0, 1) + at(1, 0), *centre);
 }
 
+/// The inner columns of the top or the bottom row, whose only neighbouring row is `other`.
+void blurEdgeRow(const std::uint16_t* row, const std::uint16_t* other, std::size_t width,
+                 std::uint16_t* output) {
+  for (std::size_t x = 1; x + 1 < width; ++x) {
+    const std::uint32_t centre = row[x];
+    output[x] = weighFixed(centre + centre + other[x - 1] + other[x + 1],
+                           centre + row[x - 1] + row[x + 1] + other[x], centre);
+  }
+}
+
+/// The inner rows of the first or the last column, whose only neighbouring column lies `toOther` away.
+void blurEdgeColumn(const std::uint16_t* input, ImageSize size, std::size_t column, std::ptrdiff_t toOther,
+                    std::uint16_t* output) {
+  const std::size_t width = size.width;
+  for (std::size_t i = width + column; i + width < size.count(); i += width) {
+    const std::uint32_t centre = input[i];
+    const std::size_t other = i + toOther;
+    output[i] = weighFixed(centre + input[other - width] + centre + input[other + width],
+                           input[i - width] + centre + input[other] + input[i + width], centre);
+  }
+}
+
+/// Outside the image, a pixel's neighbours have its own value. Along each side of an image of two rows and
+/// two columns or more, that holds for the same neighbours of every pixel, so each side takes one run, and
+/// only the corners go by the general rule.
+void blurFixedBorder(const std::uint16_t* input, ImageSize size, std::uint16_t* output) {
+  const std::size_t width = size.width;
+  if (size.height < 2 || size.width < 2) {
+    for (int row = 0; row < size.height; ++row) {
+      for (int column = 0; column < size.width; ++column) {
+        output[width * row + column] = blurFixedAtBorder(input, size, row, column);
+      }
+    }
+    return;
+  }
+  for (const int row : {0, size.height - 1}) {
+    for (const int column : {0, size.width - 1}) {
+      output[width * row + column] = blurFixedAtBorder(input, size, row, column);
+    }
+  }
+  const std::size_t last = size.count() - width;
+  blurEdgeRow(input, input + width, width, output);
+  blurEdgeRow(input + last, input + last - width, width, output + last);
+  blurEdgeColumn(input, size, 0, 1, output);
+  blurEdgeColumn(input, size, width - 1, -1, output);
+}
+
 #ifdef TALOV7_WIDTH_KERNELS
 
 TALOV7_VECTORISED std::uint16_t highestOf(const std::uint16_t* input, std::size_t count) {
@@ -155,12 +202,7 @@ TALOV7_VECTORISED void blurFixed(const std::uint16_t* __restrict input, ImageSiz
     output[i] = weighFixed(input[above - 1] + input[above + 1] + input[below - 1] + input[below + 1],
                            input[above] + input[i - 1] + input[i + 1] + input[below], input[i]);
   }
-  for (int row = 0; row < size.height; ++row) {
-    const int step = row == 0 || row == size.height - 1 ? 1 : std::max(size.width - 1, 1);
-    for (int column = 0; column < size.width; column += step) {
-      output[width * row + column] = blurFixedAtBorder(input, size, row, column);
-    }
-  }
+  blurFixedBorder(input, size, output);
 }
 
 }  // namespace
