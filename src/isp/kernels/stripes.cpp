@@ -109,9 +109,12 @@ TALOV7_VECTORISED void columnOffsets(std::span<const Y14> in, std::span<std::int
   // A division each: worked out once, not in every row.
   float* reciprocals = scratch.reciprocals.data();
   for (int x = 0; x < width; ++x) reciprocals[x] = ExactMean::reciprocalOf(neighbours[x]);
-  // Between the borders, every column has all its neighbours.
-  const int inside = std::min(reach, width);
-  const int outside = std::max(inside, width - reach);
+  // Between the borders, every column has all its neighbours. A border is widened to whole vectors of
+  // columns, which its counts serve as well, so that it does not take a column at a time.
+  constexpr int kBorderStep = 16;
+  const auto wholeSteps = [](int columns) { return (columns + kBorderStep - 1) / kBorderStep * kBorderStep; };
+  const int inside = std::min(wholeSteps(reach), width);
+  const int outside = std::max(inside, width - wholeSteps(reach));
 
   // Two distances at a time spare half the loads and stores of the window. The last one or two distances are
   // added as the differences are taken, which spares one more; where there is a single one, or none, the
