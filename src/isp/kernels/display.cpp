@@ -27,16 +27,30 @@ std::size_t pixelCount(int width, int height, std::size_t available) {
   return count <= available ? count : 0;
 }
 
-Colours coloursOf(std::span<const std::int32_t> palette) {
-  const auto byte = [palette](std::size_t i) {
-    return static_cast<std::uint8_t>(std::clamp(palette[i], 0, UINT8_MAX));
-  };
-  Colours colours;
+/// The grey of each level, the same for every palette.
+constexpr std::array<Rgba, kLevels> kGreys = [] {
+  std::array<Rgba, kLevels> greys{};
   for (std::size_t level = 0; level < kLevels; ++level) {
     const auto grey = static_cast<std::uint8_t>(level);
-    colours[level] = {byte(3 * level), byte(3 * level + 1), byte(3 * level + 2), kOpaque};
-    colours[kLevels + level] = {grey, grey, grey, kOpaque};
+    greys[level] = {grey, grey, grey, kOpaque};
   }
+  return greys;
+}();
+
+Colours coloursOf(std::span<const std::int32_t> palette) {
+  // The palette is clamped in one run, which vectorises, and then spread out to the colours. Each colour is
+  // copied with the byte after it, which its opacity replaces; the last one's is room of its own.
+  std::array<std::uint8_t, kPaletteLength + 1> bytes;
+  for (std::size_t i = 0; i < kPaletteLength; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(std::clamp(palette[i], 0, UINT8_MAX));
+  }
+  bytes[kPaletteLength] = kOpaque;
+  Colours colours;
+  for (std::size_t level = 0; level < kLevels; ++level) {
+    std::memcpy(&colours[level], &bytes[3 * level], sizeof(Rgba));
+    colours[level][3] = kOpaque;
+  }
+  std::copy(kGreys.begin(), kGreys.end(), colours.begin() + kLevels);
   return colours;
 }
 
