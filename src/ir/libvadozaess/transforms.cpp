@@ -20,6 +20,8 @@ inline void gatherRow(const std::uint8_t* __restrict first, std::ptrdiff_t step,
 
 constexpr std::ptrdiff_t kTileSide = 8;
 constexpr std::ptrdiff_t kWordBytes = sizeof(std::uint16_t);
+/// In pixels: the 16-bit samples of a cache line.
+constexpr std::ptrdiff_t kStripWidth = 64 / kWordBytes;
 
 /// Exchanges the rows and columns of a square of 16-bit pixels, in registers: interleaving the upper half of
 /// the rows with the lower half three times does that. The strides are in bytes.
@@ -52,12 +54,17 @@ inline void transpose(const std::uint8_t* in, std::ptrdiff_t inStep, std::ptrdif
     for (std::ptrdiff_t x = 0; x < w; ++x) gatherRow<PixelBytes>(from(x, 0), inStep, h, to(x, 0));
     return;
   }
-  // The last tile of a row or a column overlaps its neighbour rather than the frame's edge.
-  for (std::ptrdiff_t left = 0; left < w; left += kTileSide) {
-    const std::ptrdiff_t x = std::min(left, w - kTileSide);
+  // The tiles go down strips of a cache line's width, so that each line of the input is read once whole, and
+  // the few rows of the output that a strip writes stay in the cache until their lines are full. (Down the
+  // columns of single tiles, the input's lines had to be fetched again for each tile across them.) The last
+  // tile of a row or a column overlaps its neighbour rather than the frame's edge.
+  for (std::ptrdiff_t strip = 0; strip < w; strip += kStripWidth) {
     for (std::ptrdiff_t top = 0; top < h; top += kTileSide) {
       const std::ptrdiff_t y = std::min(top, h - kTileSide);
-      transposeTile(from(x, y), inStep * PixelBytes, to(x, y), outStep * PixelBytes);
+      for (std::ptrdiff_t left = strip; left < std::min(w, strip + kStripWidth); left += kTileSide) {
+        const std::ptrdiff_t x = std::min(left, w - kTileSide);
+        transposeTile(from(x, y), inStep * PixelBytes, to(x, y), outStep * PixelBytes);
+      }
     }
   }
 }

@@ -27,16 +27,30 @@ std::size_t pixelCount(int width, int height, std::size_t available) {
   return count <= available ? count : 0;
 }
 
-Colours coloursOf(std::span<const std::int32_t> palette) {
-  const auto byte = [palette](std::size_t i) {
-    return static_cast<std::uint8_t>(std::clamp(palette[i], 0, UINT8_MAX));
-  };
-  Colours colours;
+/// The grey of each level, the same for every palette.
+constexpr std::array<Rgba, kLevels> kGreys = [] {
+  std::array<Rgba, kLevels> greys{};
   for (std::size_t level = 0; level < kLevels; ++level) {
     const auto grey = static_cast<std::uint8_t>(level);
-    colours[level] = {byte(3 * level), byte(3 * level + 1), byte(3 * level + 2), kOpaque};
-    colours[kLevels + level] = {grey, grey, grey, kOpaque};
+    greys[level] = {grey, grey, grey, kOpaque};
   }
+  return greys;
+}();
+
+Colours coloursOf(std::span<const std::int32_t> palette) {
+  // The palette is clamped in one run, which vectorises, and then spread out to the colours. Each colour is
+  // copied with the byte after it, which its opacity replaces; the last one's is room of its own.
+  std::array<std::uint8_t, kPaletteLength + 1> bytes;
+  for (std::size_t i = 0; i < kPaletteLength; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(std::clamp(palette[i], 0, UINT8_MAX));
+  }
+  bytes[kPaletteLength] = kOpaque;
+  Colours colours;
+  for (std::size_t level = 0; level < kLevels; ++level) {
+    std::memcpy(&colours[level], &bytes[3 * level], sizeof(Rgba));
+    colours[level][3] = kOpaque;
+  }
+  std::copy(kGreys.begin(), kGreys.end(), colours.begin() + kLevels);
   return colours;
 }
 
@@ -49,14 +63,55 @@ void lookUp(const Colours& colours, const Index* indexes, std::size_t count,
   }
 }
 
+/// What the map's sample means.
+float kelvinOf(std::uint32_t sample) {
+  return static_cast<float>(sample) / kStepsPerKelvin;
+}
+
+/// The first sample of the map, up to 2^16, for which `holds` is true, where it is false below some sample
+/// and true from there on.
+template <typename Condition>
+std::uint32_t firstSampleWhere(Condition holds) {
+  std::uint32_t low = 0;
+  std::uint32_t high = UINT16_MAX + 1;
+  while (low < high) {
+    const std::uint32_t middle = (low + high) / 2;
+    if (holds(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
+/// The samples of the map whose temperatures lie in a window: those from `first` to `first + span`, whose
+/// places in `Colours` start at `start`. When there are none, that is the grey.
+struct WindowSamples {
+  std::uint16_t first;
+  std::uint16_t span;
+  std::uint16_t start;
+};
+
+/// The samples that comparing each sample's kelvin with the window's ends would choose. Since the kelvin
+/// grows with the sample, each comparison holds on one side of some sample only (or nowhere, for an end that
+/// is not a number), and a search finds where; the pixels then compare 16-bit integers, with no conversion.
+WindowSamples samplesIn(TemperatureWindow window) {
+  const std::uint32_t first =
+      firstSampleWhere([window](std::uint32_t sample) { return kelvinOf(sample) >= window.lowest; });
+  const std::uint32_t end =
+      firstSampleWhere([window](std::uint32_t sample) { return !(kelvinOf(sample) <= window.highest); });
+  if (first >= end) return {0, 0, static_cast<std::uint16_t>(kLevels)};
+  return {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(end - 1 - first), 0};
+}
+
 /// Each pixel's place in `Colours`.
 TALOV7_VECTORISED void chooseColours(const std::uint16_t* picture, const std::uint16_t* map,
-                                     std::size_t count, TemperatureWindow window,
+                                     std::size_t count, WindowSamples inside,
                                      std::uint16_t* __restrict indexes) {
   for (std::size_t i = 0; i < count; ++i) {
-    const float kelvin = static_cast<float>(map[i]) / kStepsPerKelvin;
-    const bool inside = (kelvin >= window.lowest) & (kelvin <= window.highest);
-    indexes[i] = picture[i] % kLevels + (inside ? 0 : kLevels);
+    const bool inRange = static_cast<std::uint16_t>(map[i] - inside.first) <= inside.span;
+    indexes[i] = picture[i] % kLevels + (inRange ? inside.start : kLevels);
   }
 }
 
@@ -82,12 +137,13 @@ Data pseudo(int width, int height, std::span<const std::uint16_t> picture, std::
   const std::size_t count = pixelCount(width, height, std::min(picture.size(), map.size()));
   if (count == 0 || palette.size() < kPaletteLength) return {};
   const Colours colours = coloursOf(palette);
+  const WindowSamples inside = samplesIn(window);
   return Data::make(count * sizeof(Rgba), [&](std::span<std::uint8_t> pixels) {
     // The choosing vectorises and the looking up does not, so they take turns on runs that stay in the cache.
     std::array<std::uint16_t, 2048> indexes;
     for (std::size_t first = 0; first < count; first += indexes.size()) {
       const std::size_t run = std::min(indexes.size(), count - first);
-      chooseColours(&picture[first], &map[first], run, window, indexes.data());
+      chooseColours(&picture[first], &map[first], run, inside, indexes.data());
       lookUp(colours, indexes.data(), run, &pixels[first * sizeof(Rgba)]);
     }
   });

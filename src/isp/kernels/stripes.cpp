@@ -1,6 +1,7 @@
 #include "isp/kernels/stripes.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/vectorised.hpp"
 
@@ -12,102 +13,151 @@ T* rowOf(std::span<T> frame, ImageSize size, int y) {
   return frame.data() + static_cast<std::size_t>(y) * size.width;
 }
 
-TALOV7_VECTORISED void rowOffsets(std::span<const std::int16_t> differences, std::span<std::int16_t> offsets,
-                                  ImageSize size, StripeLimits limits) {
-  for (int y = 0; y < size.height; ++y) {
-    const std::int16_t* row = rowOf(differences, size, y);
+/// The truncated mean for a count of neighbours that is a power of two, as the shift that gives the same
+/// quotient as the division: one instruction in place of the seven of `ExactMean`.
+struct ShiftedMean {
+  int shift;
+
+  std::uint16_t operator()(std::uint32_t sum) const { return static_cast<std::uint16_t>(sum >> shift); }
+};
+
+/// `ExactMean::ofSmallSum`, for windows of `fewNeighbours`.
+struct SmallSumMean {
+  ExactMean exact;
+
+  std::uint16_t operator()(std::uint32_t sum) const { return exact.ofSmallSum(sum); }
+};
+
+/// Calls `pass` with the cheapest of the means above that is exact for `count` neighbours within `reach`.
+template <typename Pass>
+inline void withMeanOf(std::uint32_t count, int reach, Pass&& pass) {
+  if (std::has_single_bit(count)) {
+    pass(ShiftedMean{std::countr_zero(count)});
+  } else if (fewNeighbours(reach)) {
+    pass(SmallSumMean{ExactMean(count)});
+  } else {
+    pass(ExactMean(count));
+  }
+}
+
+/// Counts a difference towards a line's offset if the limits admit it.
+inline void tally(std::int16_t difference, StripeLimits limits, std::int32_t& sum, std::int32_t& count) {
+  const int admitted = limits.admits(difference);
+  sum += difference & -admitted;
+  count += admitted;
+}
+
+// The window's sums slide down the frame, so the cost does not depend on the reach. A row's window moves on
+// and its differences count towards its offset in one pass, which keeps the differences out of memory.
+TALOV7_VECTORISED void rowOffsets(std::span<const Y14> in, std::span<std::int16_t> offsets, ImageSize size,
+                                  int reach, StripeLimits limits, StripeScratch& scratch) {
+  const int height = size.height;
+  std::uint32_t* __restrict window = scratch.window.data();
+  std::fill_n(window, size.width, 0U);
+  for (int y = 0; y < std::min(reach, height); ++y) {
+    const Y14* row = rowOf(in, size, y);
+    for (int x = 0; x < size.width; ++x) window[x] += row[x];
+  }
+  // Beyond the frame, the row that enters or leaves is one of zeros.
+  const Y14* zeros = scratch.zeros.data();
+  for (int y = 0; y < height; ++y) {
+    const Y14* entering = y + reach < height ? rowOf(in, size, y + reach) : zeros;
+    const Y14* leaving = y - reach - 1 >= 0 ? rowOf(in, size, y - reach - 1) : zeros;
+    const Y14* row = rowOf(in, size, y);
+    const int neighbours = std::min(y + reach, height - 1) - std::max(y - reach, 0);
     std::int32_t sum = 0;
     std::int32_t count = 0;
-    for (int x = 0; x < size.width; ++x) {
-      const int admitted = limits.admits(row[x]);
-      sum += row[x] & -admitted;
-      count += admitted;
-    }
+    withMeanOf(neighbours, reach, [&](auto mean) {
+      for (int x = 0; x < size.width; ++x) {
+        // Wraps as the window's sum does: only the whole sum needs to be right.
+        window[x] = window[x] + entering[x] - leaving[x];
+        tally(stripeDifference(window[x], row[x], mean), limits, sum, count);
+      }
+    });
     offsets[y] = limits.offset(sum, count);
   }
 }
 
-// All columns advance together, so that memory is read in order.
-TALOV7_VECTORISED void columnOffsets(std::span<const std::int16_t> differences,
-                                     std::span<std::int16_t> offsets, ImageSize size, StripeLimits limits,
-                                     StripeScratch& scratch) {
-  std::int32_t* sums = scratch.sums.data();
-  std::int32_t* counts = scratch.counts.data();
-  std::fill_n(sums, size.width, 0);
-  std::fill_n(counts, size.width, 0);
-  for (int y = 0; y < size.height; ++y) {
-    const std::int16_t* row = rowOf(differences, size, y);
-    for (int x = 0; x < size.width; ++x) {
-      const int admitted = limits.admits(row[x]);
-      sums[x] += row[x] & -admitted;
-      counts[x] += admitted;
-    }
-  }
-  for (int x = 0; x < size.width; ++x) offsets[x] = limits.offset(sums[x], counts[x]);
-}
-
-// The window's sums slide down the frame, so the cost does not depend on the reach.
-TALOV7_VECTORISED void rowDifferences(std::span<const Y14> in, std::span<std::int16_t> differences,
-                                      ImageSize size, int reach, StripeScratch& scratch) {
-  std::uint32_t* window = scratch.window.data();
-  std::fill_n(window, size.width, 0U);
-  int top = 0;
-  int end = 0;
-  for (int y = 0; y < size.height; ++y) {
-    for (; end < std::min<int>(y + reach + 1, size.height); ++end) {
-      const Y14* entering = rowOf(in, size, end);
-      for (int x = 0; x < size.width; ++x) window[x] += entering[x];
-    }
-    if (top < y - reach) {
-      const Y14* leaving = rowOf(in, size, top++);
-      for (int x = 0; x < size.width; ++x) window[x] -= leaving[x];
-    }
-    const ExactMean mean(end - top - 1);
-    const Y14* row = rowOf(in, size, y);
-    std::int16_t* result = rowOf(differences, size, y);
-    if (fewNeighbours(reach)) {
-      for (int x = 0; x < size.width; ++x) result[x] = stripeDifference<true>(window[x], row[x], mean);
-    } else {
-      for (int x = 0; x < size.width; ++x) result[x] = stripeDifference(window[x], row[x], mean);
-    }
+/// Counts the differences of the columns from `from` to `to` of a row towards their offsets. The window holds
+/// each pixel's neighbours but those at the last distances, which `lastDistances` give: the padded row
+/// shifted left and right by them. A function of its own, so that the compiler knows that the pointers do not
+/// alias.
+template <typename MeanAt>
+inline void tallyColumns(int from, int to, const std::uint32_t* __restrict window,
+                         const std::uint32_t* const (&lastDistances)[4], const Y14* __restrict row,
+                         MeanAt meanAt, StripeLimits limits, std::int32_t* __restrict sums,
+                         std::int32_t* __restrict counts) {
+  const std::uint32_t* __restrict farLeft = lastDistances[0];
+  const std::uint32_t* __restrict farRight = lastDistances[1];
+  const std::uint32_t* __restrict nearLeft = lastDistances[2];
+  const std::uint32_t* __restrict nearRight = lastDistances[3];
+  for (int x = from; x < to; ++x) {
+    // The pixel joins its neighbours, as `stripeDifference` takes the window's sum.
+    const std::uint32_t sum = window[x] + farLeft[x] + farRight[x] + nearLeft[x] + nearRight[x] + row[x];
+    tally(stripeDifference(sum, row[x], meanAt(x)), limits, sums[x], counts[x]);
   }
 }
 
-// Each row is laid between zeros, so that the border differs only in the count of neighbours.
-TALOV7_VECTORISED void columnDifferences(std::span<const Y14> in, std::span<std::int16_t> differences,
-                                         ImageSize size, int reach, StripeScratch& scratch) {
+// Each row is laid between zeros, so that the border differs only in the count of neighbours. All columns
+// advance together, so that memory is read in order.
+TALOV7_VECTORISED void columnOffsets(std::span<const Y14> in, std::span<std::int16_t> offsets, ImageSize size,
+                                     int reach, StripeLimits limits, StripeScratch& scratch) {
   const int width = size.width;
   const int farthest = std::min(reach, width - 1);
-  std::int32_t* counts = scratch.counts.data();
-  for (int x = 0; x < width; ++x) counts[x] = std::min(x, reach) + std::min(width - 1 - x, reach);
+  std::int32_t* neighbours = scratch.neighbours.data();
+  for (int x = 0; x < width; ++x) neighbours[x] = std::min(x, reach) + std::min(width - 1 - x, reach);
   // A division each: worked out once, not in every row.
   float* reciprocals = scratch.reciprocals.data();
-  for (int x = 0; x < width; ++x) reciprocals[x] = ExactMean::reciprocalOf(counts[x]);
+  for (int x = 0; x < width; ++x) reciprocals[x] = ExactMean::reciprocalOf(neighbours[x]);
+  // Between the borders, every column has all its neighbours. A border is widened to whole vectors of
+  // columns, which its counts serve as well, so that it does not take a column at a time.
+  constexpr int kBorderStep = 16;
+  const auto wholeSteps = [](int columns) { return (columns + kBorderStep - 1) / kBorderStep * kBorderStep; };
+  const int inside = std::min(wholeSteps(reach), width);
+  const int outside = std::max(inside, width - wholeSteps(reach));
 
-  std::uint32_t* __restrict window = scratch.window.data();
+  // Two distances at a time spare half the loads and stores of the window. The last one or two distances are
+  // added as the differences are taken, which spares one more; where there is a single one, or none, the
+  // margin of zeros beyond the row's end stands in for the others.
+  const int nearest = farthest % 2 == 0 ? farthest - 1 : farthest;
   std::uint32_t* __restrict padded = scratch.paddedRow.data();
+  const std::uint32_t* zeros = padded + width;
+  const std::uint32_t* farLeft = farthest > 0 ? padded - farthest : zeros;
+  const std::uint32_t* farRight = farthest > 0 ? padded + farthest : zeros;
+  const std::uint32_t* nearLeft = nearest < farthest ? padded - nearest : zeros;
+  const std::uint32_t* nearRight = nearest < farthest ? padded + nearest : zeros;
+
+  std::int32_t* __restrict sums = scratch.sums.data();
+  std::int32_t* __restrict counts = scratch.counts.data();
+  std::fill_n(sums, width, 0);
+  std::fill_n(counts, width, 0);
+  std::uint32_t* __restrict window = scratch.window.data();
+  if (nearest <= 1) std::fill_n(window, width, 0U);
   for (int y = 0; y < size.height; ++y) {
     const Y14* row = rowOf(in, size, y);
-    for (int x = 0; x < width; ++x) window[x] = padded[x] = row[x];
-    // Two distances at a time spare half the loads and stores of the window.
-    int distance = 1;
-    for (; distance < farthest; distance += 2) {
+    for (int x = 0; x < width; ++x) padded[x] = row[x];
+    if (nearest > 1) {
+      for (int x = 0; x < width; ++x)
+        window[x] = padded[x - 1] + padded[x + 1] + padded[x - 2] + padded[x + 2];
+    }
+    for (int distance = 3; distance < nearest; distance += 2) {
       const int next = distance + 1;
       for (int x = 0; x < width; ++x)
         window[x] += padded[x - distance] + padded[x + distance] + padded[x - next] + padded[x + next];
     }
-    for (; distance <= farthest; ++distance) {
-      for (int x = 0; x < width; ++x) window[x] += padded[x - distance] + padded[x + distance];
-    }
-    std::int16_t* result = rowOf(differences, size, y);
-    if (fewNeighbours(farthest)) {
-      for (int x = 0; x < width; ++x)
-        result[x] = stripeDifference<true>(window[x], row[x], ExactMean(counts[x], reciprocals[x]));
-    } else {
-      for (int x = 0; x < width; ++x)
-        result[x] = stripeDifference(window[x], row[x], ExactMean(counts[x], reciprocals[x]));
-    }
+    const std::uint32_t* lastDistances[] = {farLeft, farRight, nearLeft, nearRight};
+    tallyColumns(
+        0, inside, window, lastDistances, row,
+        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, sums, counts);
+    withMeanOf(2 * reach, reach, [&](auto mean) {
+      tallyColumns(
+          inside, outside, window, lastDistances, row, [mean](int) { return mean; }, limits, sums, counts);
+    });
+    tallyColumns(
+        outside, width, window, lastDistances, row,
+        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, sums, counts);
   }
+  for (int x = 0; x < width; ++x) offsets[x] = limits.offset(sums[x], counts[x]);
 }
 
 TALOV7_VECTORISED void addRowOffsets(std::span<const Y14> in, std::span<const std::int16_t> offsets,
@@ -131,22 +181,12 @@ TALOV7_VECTORISED void addColumnOffsets(std::span<const Y14> in, std::span<const
 
 }  // namespace
 
-void hbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size, int reach,
-              StripeScratch& scratch) {
-  rowDifferences(in, differences, size, reach, scratch);
-}
-
-void vbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size, int reach,
-              StripeScratch& scratch) {
-  columnDifferences(in, differences, size, reach, scratch);
-}
-
-void stripeOffsets(Axis axis, std::span<const std::int16_t> differences, std::span<std::int16_t> offsets,
-                   ImageSize size, StripeLimits limits, StripeScratch& scratch) {
+void stripeOffsets(Axis axis, std::span<const Y14> in, std::span<std::int16_t> offsets, ImageSize size,
+                   int reach, StripeLimits limits, StripeScratch& scratch) {
   if (axis == Axis::rows) {
-    rowOffsets(differences, offsets, size, limits);
+    rowOffsets(in, offsets, size, reach, limits, scratch);
   } else {
-    columnOffsets(differences, offsets, size, limits, scratch);
+    columnOffsets(in, offsets, size, reach, limits, scratch);
   }
 }
 

@@ -24,17 +24,16 @@ constexpr std::size_t lineLength(Axis axis, ImageSize size) {
   return axis == Axis::rows ? size.width : size.height;
 }
 
-/// The mean of a pixel's neighbours minus the pixel, from the sum of a window that holds both. With `kSmall`,
-/// there are at most `ExactMean::kSmallSumSamples` neighbours.
-template <bool kSmall = false>
-inline std::int16_t stripeDifference(std::uint32_t windowSum, Y14 pixel, ExactMean neighbourMean) {
+/// The mean of a pixel's neighbours minus the pixel, from the sum of a window that holds both.
+/// `neighbourMean` gives the truncated mean of a sum of the neighbours, as `ExactMean` does.
+template <typename Mean>
+inline std::int16_t stripeDifference(std::uint32_t windowSum, Y14 pixel, Mean neighbourMean) {
   const std::uint32_t neighbours = windowSum - pixel;
-  return static_cast<std::int16_t>(
-      (kSmall ? neighbourMean.ofSmallSum(neighbours) : neighbourMean(neighbours)) - pixel);
+  return static_cast<std::int16_t>(neighbourMean(neighbours) - pixel);
 }
 
 /// Whether a window that reaches `reach` samples to either side of a pixel holds few enough neighbours for
-/// `stripeDifference<true>`.
+/// `ExactMean::ofSmallSum`.
 constexpr bool fewNeighbours(int reach) {
   return reach <= static_cast<int>(ExactMean::kSmallSumSamples / 2);
 }
@@ -56,31 +55,30 @@ struct StripeLimits {
 struct StripeScratch {
   explicit StripeScratch(ImageSize size)
       : paddedRow(size.width, size.width),
+        zeros(size.width),
         window(size.width),
         sums(size.width),
         counts(size.width),
+        neighbours(size.width),
         reciprocals(size.width) {}
 
-  explicit operator bool() const { return paddedRow && window && sums && counts && reciprocals; }
+  explicit operator bool() const {
+    return paddedRow && zeros && window && sums && counts && neighbours && reciprocals;
+  }
 
   PaddedRow<std::uint32_t> paddedRow;
+  Buffer<Y14> zeros;  ///< A row beyond the frame.
   Buffer<std::uint32_t> window;
-  Buffer<std::int32_t> sums;
-  Buffer<std::int32_t> counts;
+  Buffer<std::int32_t> sums;    ///< Of the admitted differences of each line.
+  Buffer<std::int32_t> counts;  ///< Of the admitted differences of each line.
+  Buffer<std::int32_t> neighbours;
   Buffer<float> reciprocals;  ///< Of the counts of neighbours, for `ExactMean`.
 };
 
-/// For every pixel: the truncated mean of the up to `reach` pixels above and below it, minus the pixel.
-void hbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size, int reach,
-              StripeScratch& scratch);
-
-/// For every pixel: the truncated mean of the up to `reach` pixels left and right of it, minus the pixel.
-void vbc_diff(std::span<const Y14> in, std::span<std::int16_t> differences, ImageSize size, int reach,
-              StripeScratch& scratch);
-
-/// The offset of every line, from the differences of its pixels.
-void stripeOffsets(Axis axis, std::span<const std::int16_t> differences, std::span<std::int16_t> offsets,
-                   ImageSize size, StripeLimits limits, StripeScratch& scratch);
+/// The offset of every line, from the differences of its pixels: each the truncated mean of the pixels at the
+/// same place in the up to `reach` lines to either side, minus the pixel.
+void stripeOffsets(Axis axis, std::span<const Y14> in, std::span<std::int16_t> offsets, ImageSize size,
+                   int reach, StripeLimits limits, StripeScratch& scratch);
 
 /// Adds each row's offset to its pixels. The sums wrap. `out` may be `in`.
 void hbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets, std::span<Y14> out,

@@ -9,7 +9,6 @@ namespace talov7::isp {
 struct StripeStage::Kind {
   const char* className;
   Axis axis;
-  decltype(&hbc_diff) differences;
   decltype(&hbc_cal) addOffsets;
   const char* kernelLabel;
   const char* inputDump;
@@ -23,7 +22,6 @@ const StripeStage::Kind& StripeStage::kindOf(Axis axis) {
   static constexpr Kind kRows = {
       .className = "TQISPHBCPipline",
       .axis = Axis::rows,
-      .differences = hbc_diff,
       .addOffsets = hbc_cal,
       .kernelLabel = "hbc GPU",
       .inputDump = "hbc_input",
@@ -38,7 +36,6 @@ const StripeStage::Kind& StripeStage::kindOf(Axis axis) {
   static constexpr Kind kColumns = {
       .className = "TQISPVBCPipline",
       .axis = Axis::columns,
-      .differences = vbc_diff,
       .addOffsets = vbc_cal,
       .kernelLabel = "vbc GPU",
       .inputDump = "vbc_input",
@@ -62,7 +59,7 @@ TQISPPipline::Outcome StripeStage::work() {
   if (!useKernels_) {
     return runModule(*kind_.handle, kind_.moduleStep, [this] { return kind_.process(kind_.handle); });
   }
-  if (!hasFrameOf(size_) || !scratch_ || !differences_ || !offsets_) return Outcome::failed;
+  if (!hasFrameOf(size_) || !scratch_ || !offsets_) return Outcome::failed;
   if (calibrationIsDue(frameCount_, params_)) return correctWithKernels();
 
   dump(kind_.moduleStep.dump, inputBuffer(), inputBuffer());
@@ -77,8 +74,8 @@ TQISPPipline::Outcome StripeStage::correctWithKernels() {
   dump(kind_.moduleStep.dump.bit, kind_.inputDump, input.data());
   {
     const StageTimer timer(kind_.kernelLabel);
-    kind_.differences(input, differences_.span(), size_, params_.medium_filter_num, scratch_);
-    stripeOffsets(kind_.axis, differences_.span(), offsets_.span(), size_, limitsOf(params_), scratch_);
+    stripeOffsets(kind_.axis, input, offsets_.span(), size_, params_.medium_filter_num, limitsOf(params_),
+                  scratch_);
     kind_.addOffsets(input, offsets_.span(), output, size_);
   }
   console::log("%s output %d", kind_.moduleStep.label, probe(output));

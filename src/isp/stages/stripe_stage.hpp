@@ -31,7 +31,6 @@ class StripeStage : public TQISPPipline {
   std::uint8_t frameCount_ = 0;
   ImageSize size_ = common_handle.size();
   StripeScratch scratch_{size_};
-  Buffer<std::int16_t> differences_{size_.count()};
   Buffer<std::int16_t> offsets_;
 };
 
