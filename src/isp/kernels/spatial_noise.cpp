@@ -30,11 +30,39 @@ inline float neighbourWeight(float difference, float inverseEdgeSquared, float s
   return likeness > 0.0F ? likeness * likeness * spatial : 0.0F;
 }
 
-/// Entry x of `pairs` is the weight that the samples x of `first` and of `second` give each other.
-inline void pairWeights(const float* first, const float* second, float inverseEdgeSquared, float spatial,
-                        float* __restrict pairs, int from, int to) {
-  for (int x = from; x < to; ++x)
-    pairs[x] = neighbourWeight(second[x] - first[x], inverseEdgeSquared, spatial);
+/// The weight of a pair, as `neighbourWeight` gives it for a spatial weight from 0 to 1: a likeness that is
+/// not above 0, NaN too where an edge of 0 meets a difference of 0, is kept as 0, and 0 × 0 × `spatial` is 0.
+/// Keeping the likeness, unlike choosing the weight, is one maximum instruction in a vector kernel.
+inline float pairWeight(float difference, float inverseEdgeSquared, float spatial) {
+  const float likeness = 1.0F - difference * difference * inverseEdgeSquared;
+  const float kept = likeness > 0.0F ? likeness : 0.0F;
+  return kept * kept * spatial;
+}
+
+/// The rows of the weights that pairs of pixels give each other, and of their pulls: each weight times the
+/// step from the pair's first pixel to its second. Seen from the second pixel the step is the same one
+/// negated, exactly, since rounding is symmetric about 0, and so is its pull: one pair serves both pixels.
+struct PairRows {
+  float* weights;
+  float* pulls;
+
+  PairRows operator+(int x) const { return {weights + x, pulls + x}; }
+};
+
+/// Pair x holds the samples x of `first` and of `second`.
+inline void pairUp(const float* first, const float* second, float inverseEdgeSquared, float spatial,
+                   float* __restrict weights, float* __restrict pulls, int from, int to) {
+  for (int x = from; x < to; ++x) {
+    const float step = second[x] - first[x];
+    const float weight = pairWeight(step, inverseEdgeSquared, spatial);
+    weights[x] = weight;
+    pulls[x] = weight * step;
+  }
+}
+
+inline void pairUp(const float* first, const float* second, float inverseEdgeSquared, float spatial,
+                   PairRows pairs, int from, int to) {
+  pairUp(first, second, inverseEdgeSquared, spatial, pairs.weights, pairs.pulls, from, to);
 }
 
 /// One direction of the filter, placed on one row.
@@ -44,10 +72,12 @@ struct Pass {
   std::array<float, kNeighbours.size()> weights;
   float inverseEdgeSquared;
   float strength;
-  /// Whether each offset has the spatial weight of its opposite. Then two pixels give each other the same
-  /// weight, since (−d)² = d² exactly, and `pairs` holds it, worked out once for both.
-  bool symmetric;
-  std::array<const float*, kNeighbours.size()> pairs;  ///< Entry x: the weight of pixel x's neighbour.
+  /// Whether each offset has the spatial weight of its opposite, from 0 to 1. Then two pixels give each other
+  /// the same weight, since (−d)² = d² exactly, and the pairs hold it, worked out once for both.
+  bool paired;
+  /// Entry x: the pair of pixel x and its neighbour, which is the pair's first pixel for the offsets below 0.
+  std::array<const float*, kNeighbours.size()> pairWeights;
+  std::array<const float*, kNeighbours.size()> pairPulls;
 
   float smoothed(int x) const {
     float pull = 0.0F;
@@ -61,16 +91,39 @@ struct Pass {
     return centre[x] + strength * pull / weightSum;
   }
 
-  /// The same from the weights in `pairs`.
+  /// The same from the pairs. The pull of a neighbour before x is its pair's pull negated, and −a − b is
+  /// −(a + b) exactly: so those pulls are summed, and the sum is taken from the first pull after x. Unlike
+  /// `smoothed` this sum does not start from 0, which can only change the sign of a pull of 0; and the
+  /// centre, which is never −0, drops that sign. With a strength of 1, 1 × pull is pull.
+  template <bool kWhole>
   float smoothedByPairs(int x) const {
-    float pull = 0.0F;
+    float before = pairPulls[0][x];
+    for (std::size_t i = 1; i < kReach; ++i) before += pairPulls[i][x];
+    float pull = pairPulls[kReach][x] - before;
+    for (std::size_t i = kReach + 1; i < kNeighbours.size(); ++i) pull += pairPulls[i][x];
     float weightSum = 1.0F;
+    for (std::size_t i = 0; i < kNeighbours.size(); ++i) weightSum += pairWeights[i][x];
+    return centre[x] + (kWhole ? pull : strength * pull) / weightSum;
+  }
+
+  /// Points the pairs of each offset at the pairs of each distance, which `at` gives for pixel 0.
+  template <typename PairsAt>
+  void usePairs(PairsAt at) {
     for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
-      const float weight = pairs[i][x];
-      pull += weight * (neighbours[i][x] - centre[x]);
-      weightSum += weight;
+      const PairRows pairs = at(kNeighbours[i]);
+      pairWeights[i] = pairs.weights;
+      pairPulls[i] = pairs.pulls;
     }
-    return centre[x] + strength * pull / weightSum;
+  }
+
+  /// `smoothedByPairs` of each pixel of the row, as `write` takes it.
+  template <typename Write>
+  void smoothByPairs(int width, Write write) const {
+    if (strength == 1.0F) {
+      for (int x = 0; x < width; ++x) write(x, smoothedByPairs<true>(x));
+    } else {
+      for (int x = 0; x < width; ++x) write(x, smoothedByPairs<false>(x));
+    }
   }
 
   /// The spatial weight at `distance`, which the offsets on both sides share.
@@ -79,17 +132,19 @@ struct Pass {
 
 static_assert(kNeighbours[kReach] == 1, "the offsets run from −kReach to kReach without 0");
 
-bool isSymmetric(const std::array<float, kNeighbours.size()>& weights) {
+/// Whether a pass's pixels can share the weights of their pairs: see `Pass::paired`.
+bool canPair(const std::array<float, kNeighbours.size()>& weights) {
   for (std::size_t i = 0; i < weights.size(); ++i) {
-    if (std::bit_cast<std::uint32_t>(weights[i]) !=
-        std::bit_cast<std::uint32_t>(weights[weights.size() - 1 - i]))
+    const float weight = weights[i];
+    if (std::signbit(weight) || !(weight <= 1.0F) ||
+        std::bit_cast<std::uint32_t>(weight) != std::bit_cast<std::uint32_t>(weights[weights.size() - 1 - i]))
       return false;
   }
   return true;
 }
 
-/// Rows of pair weights that the passes keep: of each distance, for the first pass the pairs of one row, for
-/// the second the pairs of rows as a ring.
+/// Rows of pairs that the passes keep: of each distance, for the first pass the pairs of one row, for the
+/// second the pairs of rows as a ring.
 constexpr int kRingPairs = kReach + 1;
 constexpr std::size_t kPairRows = kReach * (1 + kRingPairs);
 constexpr std::size_t kPairMargin = wholeCacheLines<float>(kReach);
@@ -98,16 +153,21 @@ std::size_t pairStride(int width) {
   return wholeCacheLines<float>(kPairMargin + width + kReach);
 }
 
+PairRows pairRow(Snr3Scratch& scratch, int width, std::size_t row) {
+  const std::size_t start = row * pairStride(width);
+  return {scratch.pairWeights.data() + start, scratch.pairPulls.data() + start};
+}
+
 /// The first pass's pairs of pixels `distance` apart in the row: entry x holds pixel x and x + distance. From
 /// −`kReach` on, so that entry x − distance holds pixel x and its neighbour at −distance.
-float* pairsAlong(Snr3Scratch& scratch, int width, int distance) {
-  return scratch.pairWeights.data() + (distance - 1) * pairStride(width) + kPairMargin;
+PairRows pairsAlong(Snr3Scratch& scratch, int width, int distance) {
+  return pairRow(scratch, width, distance - 1) + static_cast<int>(kPairMargin);
 }
 
 /// The second pass's pairs of rows y and y + `distance`.
-float* pairsAcross(Snr3Scratch& scratch, int width, int distance, int y) {
+PairRows pairsAcross(Snr3Scratch& scratch, int width, int distance, int y) {
   const int slot = ((y % kRingPairs) + kRingPairs) % kRingPairs;
-  return scratch.pairWeights.data() + (kReach + (distance - 1) * kRingPairs + slot) * pairStride(width);
+  return pairRow(scratch, width, kReach + (distance - 1) * kRingPairs + slot);
 }
 
 /// Row `y` of the first pass, or the nearest row of the frame.
@@ -123,27 +183,24 @@ TALOV7_VECTORISED void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3S
   input.repeatBorder();
   pass.centre = input.data();
   for (std::size_t i = 0; i < kNeighbours.size(); ++i) pass.neighbours[i] = pass.centre + kNeighbours[i];
-  if (!pass.symmetric) {
+  if (!pass.paired) {
     for (int x = 0; x < width; ++x) out[x] = pass.smoothed(x);
     return;
   }
   for (int distance = 1; distance <= kReach; ++distance) {
-    pairWeights(pass.centre, pass.centre + distance, pass.inverseEdgeSquared, pass.weightAt(distance),
-                pairsAlong(scratch, width, distance), -kReach, width);
+    pairUp(pass.centre, pass.centre + distance, pass.inverseEdgeSquared, pass.weightAt(distance),
+           pairsAlong(scratch, width, distance), -kReach, width);
   }
-  for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
-    const int offset = kNeighbours[i];
-    pass.pairs[i] = pairsAlong(scratch, width, std::abs(offset)) + std::min(offset, 0);
-  }
-  for (int x = 0; x < width; ++x) out[x] = pass.smoothedByPairs(x);
+  pass.usePairs(
+      [&](int offset) { return pairsAlong(scratch, width, std::abs(offset)) + std::min(offset, 0); });
+  pass.smoothByPairs(width, [&](int x, float value) { out[x] = value; });
 }
 
-/// Works out the second pass's weights of the pairs of row `y` with the rows below it.
+/// Works out the second pass's pairs of row `y` with the rows below it.
 void pairRows(Snr3Scratch& scratch, ImageSize size, int y, const Pass& pass) {
   for (int distance = 1; distance <= kReach; ++distance) {
-    pairWeights(smoothedRow(scratch, size, y), smoothedRow(scratch, size, y + distance),
-                pass.inverseEdgeSquared, pass.weightAt(distance),
-                pairsAcross(scratch, size.width, distance, y), 0, size.width);
+    pairUp(smoothedRow(scratch, size, y), smoothedRow(scratch, size, y + distance), pass.inverseEdgeSquared,
+           pass.weightAt(distance), pairsAcross(scratch, size.width, distance, y), 0, size.width);
   }
 }
 
@@ -159,17 +216,16 @@ TALOV7_VECTORISED void smoothAcrossRows(Snr3Scratch& scratch, ImageSize size, in
   for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
     pass.neighbours[i] = smoothedRow(scratch, size, y + kNeighbours[i]);
   }
-  if (!pass.symmetric) {
+  if (!pass.paired) {
     for (int x = 0; x < size.width; ++x) out[x] = roundedUpFromHalf(pass.smoothed(x));
     return;
   }
   // The pairs with the rows above were made with those rows; above the first, the border repeats.
   for (int above = y == 0 ? -kReach : y; above <= y; ++above) pairRows(scratch, size, above, pass);
-  for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
-    const int offset = kNeighbours[i];
-    pass.pairs[i] = pairsAcross(scratch, size.width, std::abs(offset), y + std::min(offset, 0));
-  }
-  for (int x = 0; x < size.width; ++x) out[x] = roundedUpFromHalf(pass.smoothedByPairs(x));
+  pass.usePairs([&](int offset) {
+    return pairsAcross(scratch, size.width, std::abs(offset), y + std::min(offset, 0));
+  });
+  pass.smoothByPairs(size.width, [&](int x, float value) { out[x] = roundedUpFromHalf(value); });
 }
 
 }  // namespace
@@ -191,7 +247,8 @@ SpatialWeights spatialWeights(float sigma_s) {
 Snr3Scratch::Snr3Scratch(ImageSize size)
     : input(size.width, kReach),
       smoothedRows(kRingRows * wholeCacheLines<float>(size.width)),
-      pairWeights(kPairRows * pairStride(size.width)) {}
+      pairWeights(kPairRows * pairStride(size.width)),
+      pairPulls(kPairRows * pairStride(size.width)) {}
 
 void snr3(std::span<const Y14> in, std::span<Y14> out, const SpatialWeights& weights, ImageSize size,
           Snr3Params params, Snr3Scratch& scratch) {
@@ -206,8 +263,8 @@ void snr3(std::span<const Y14> in, std::span<Y14> out, const SpatialWeights& wei
     along.weights[i] = weights[tableIndex(kNeighbours[i], 0)];
     across.weights[i] = weights[tableIndex(0, kNeighbours[i])];
   }
-  along.symmetric = isSymmetric(along.weights);
-  across.symmetric = isSymmetric(across.weights);
+  along.paired = canPair(along.weights);
+  across.paired = canPair(across.weights);
 
   int ready = 0;
   for (int y = 0; y < size.height; ++y) {
