@@ -8,6 +8,10 @@
 #include "isp/core/samples.hpp"
 #include "platform/vectorised.hpp"
 
+#ifdef TALOV7_WIDTH_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace talov7::isp {
 namespace {
 
@@ -15,8 +19,6 @@ constexpr int kTableSide = 8;
 constexpr int kTableCentre = 4;
 constexpr std::array kNeighbours = {-3, -2, -1, 1, 2, 3};
 constexpr int kReach = kNeighbours.back();
-constexpr int kRingRows = 8;
-static_assert(kRingRows > 2 * kReach);
 
 constexpr std::size_t tableIndex(int dx, int dy) {
   return kTableSide * (dy + kTableCentre) + dx + kTableCentre;
@@ -170,10 +172,13 @@ PairRows pairsAcross(Snr3Scratch& scratch, int width, int distance, int y) {
   return pairRow(scratch, width, kReach + (distance - 1) * kRingPairs + slot);
 }
 
+std::size_t rowStride(int width) {
+  return wholeCacheLines<float>(width);
+}
+
 /// Row `y` of the first pass, or the nearest row of the frame.
 float* smoothedRow(Snr3Scratch& scratch, ImageSize size, int y) {
-  const std::size_t slot = std::clamp(y, 0, size.height - 1) % kRingRows;
-  return scratch.smoothedRows.data() + slot * wholeCacheLines<float>(size.width);
+  return scratch.smoothedRows.data() + std::clamp(y, 0, size.height - 1) * rowStride(size.width);
 }
 
 TALOV7_VECTORISED void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3Scratch& scratch,
@@ -228,6 +233,124 @@ TALOV7_VECTORISED void smoothAcrossRows(Snr3Scratch& scratch, ImageSize size, in
   pass.smoothByPairs(size.width, [&](int x, float value) { out[x] = roundedUpFromHalf(value); });
 }
 
+/// The second pass over the whole frame, a row at a time.
+void smoothAllRows(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
+  for (int y = 0; y < size.height; ++y) {
+    smoothAcrossRows(scratch, size, y, pass, out + static_cast<std::size_t>(y) * size.width);
+  }
+}
+
+#ifdef TALOV7_WIDTH_KERNELS
+
+[[gnu::target("default")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
+                                             Y14* out) {
+  smoothAllRows(scratch, size, pass, out);
+}
+
+[[gnu::target("arch=x86-64-v4")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
+                                                    Y14* out) {
+  smoothAllRows(scratch, size, pass, out);
+}
+
+/// The weights and the pulls of the pairs of eight pixels of rows `first` and `second`, as `pairUp` gives
+/// them. The maximum instruction keeps its first operand only where it is greater, as `pairWeight` does.
+[[gnu::target("arch=x86-64-v3")]] inline void pairEight(__m256 first, const float* second,
+                                                        __m256 inverseEdgeSquared, __m256 spatial,
+                                                        __m256& weight, __m256& pull) {
+  const __m256 step = _mm256_sub_ps(_mm256_loadu_ps(second), first);
+  const __m256 likeness =
+      _mm256_sub_ps(_mm256_set1_ps(1.0F), _mm256_mul_ps(_mm256_mul_ps(step, step), inverseEdgeSquared));
+  const __m256 kept = _mm256_max_ps(likeness, _mm256_setzero_ps());
+  weight = _mm256_mul_ps(_mm256_mul_ps(kept, kept), spatial);
+  pull = _mm256_mul_ps(weight, step);
+}
+
+/// The second pass down a strip of eight columns from `x`. Walking down the strip, each row's pairs with the
+/// rows below are added at once to the sums of those rows, kept in registers: so no pair is stored, and the
+/// sums take their terms in the order of `smoothedByPairs`, the pairs with the rows above first.
+template <bool kWhole>
+[[gnu::target("arch=x86-64-v3")]] void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
+                                                   int x, Y14* out) {
+  static_assert(kReach == 3);
+  const __m256 inverseEdgeSquared = _mm256_set1_ps(pass.inverseEdgeSquared);
+  const __m256 spatial[kReach] = {_mm256_set1_ps(pass.weightAt(1)), _mm256_set1_ps(pass.weightAt(2)),
+                                  _mm256_set1_ps(pass.weightAt(3))};
+  const __m256 strength = _mm256_set1_ps(pass.strength);
+  // The weight sums of rows y, y + 1 and y + 2 so far, and the sums of their pulls from the rows above.
+  __m256 weightSums[kReach] = {};
+  __m256 pullsAbove[kReach] = {};
+  // From above the frame, where its first row repeats, so that the first rows find the pairs above them.
+  const float* rows[kReach + 1];
+  for (int i = 0; i <= kReach; ++i) rows[i] = smoothedRow(scratch, size, i - kReach) + x;
+  __m256 centre = _mm256_loadu_ps(rows[0]);
+  __m256 weights[kReach];
+  __m256 pulls[kReach];
+  for (int distance = 1; distance <= kReach; ++distance) {
+    pairEight(centre, rows[distance], inverseEdgeSquared, spatial[distance - 1], weights[distance - 1],
+              pulls[distance - 1]);
+  }
+  for (int y = -kReach; y < size.height; ++y) {
+    __m256 shift = _mm256_setzero_ps();
+    if (y >= 0) {
+      __m256 weightSum = weightSums[0];
+      for (const __m256 weight : weights) weightSum = _mm256_add_ps(weightSum, weight);
+      __m256 pull = _mm256_sub_ps(pulls[0], pullsAbove[0]);
+      for (int i = 1; i < kReach; ++i) pull = _mm256_add_ps(pull, pulls[i]);
+      if (!kWhole) pull = _mm256_mul_ps(strength, pull);
+      shift = _mm256_div_ps(pull, weightSum);
+    }
+    // Row y + 1 now has all its pairs above it, and row y + 3 starts with its first.
+    for (int i = 0; i + 1 < kReach; ++i) {
+      weightSums[i] = _mm256_add_ps(weightSums[i + 1], weights[i]);
+      pullsAbove[i] = _mm256_add_ps(pullsAbove[i + 1], pulls[i]);
+    }
+    weightSums[kReach - 1] = _mm256_add_ps(_mm256_set1_ps(1.0F), weights[kReach - 1]);
+    pullsAbove[kReach - 1] = pulls[kReach - 1];
+    // The next row's pairs, while the division runs.
+    for (int i = 0; i < kReach; ++i) rows[i] = rows[i + 1];
+    rows[kReach] = smoothedRow(scratch, size, y + kReach + 1) + x;
+    const __m256 next = _mm256_loadu_ps(rows[0]);
+    for (int distance = 1; distance <= kReach; ++distance) {
+      pairEight(next, rows[distance], inverseEdgeSquared, spatial[distance - 1], weights[distance - 1],
+                pulls[distance - 1]);
+    }
+    if (y >= 0) {
+      const __m256 value = _mm256_add_ps(centre, shift);
+      // As `roundedUpFromHalf`: truncated, and then its lower 16 bits.
+      const __m256i rounded = _mm256_and_si256(
+          _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5F))), _mm256_set1_epi32(0xFFFF));
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(y) * size.width + x),
+          _mm_packus_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1)));
+    }
+    centre = next;
+  }
+}
+
+/// In strips of eight columns, the last of which overlaps the one before it where the width is no multiple of
+/// eight: a column's results do not depend on the strip.
+[[gnu::target("arch=x86-64-v3")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
+                                                    Y14* out) {
+  constexpr int kLanes = 8;
+  if (!pass.paired || size.width < kLanes) {
+    smoothAllRows(scratch, size, pass, out);
+    return;
+  }
+  for (int x = 0; x < size.width; x += kLanes) {
+    const int from = std::min(x, size.width - kLanes);
+    pass.strength == 1.0F ? smoothStrip<true>(scratch, size, pass, from, out)
+                          : smoothStrip<false>(scratch, size, pass, from, out);
+  }
+}
+
+#else
+
+void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
+  smoothAllRows(scratch, size, pass, out);
+}
+
+#endif
+
 }  // namespace
 
 SpatialWeights spatialWeights(float sigma_s) {
@@ -246,7 +369,7 @@ SpatialWeights spatialWeights(float sigma_s) {
 
 Snr3Scratch::Snr3Scratch(ImageSize size)
     : input(size.width, kReach),
-      smoothedRows(kRingRows * wholeCacheLines<float>(size.width)),
+      smoothedRows(size.height * rowStride(size.width)),
       pairWeights(kPairRows * pairStride(size.width)),
       pairPulls(kPairRows * pairStride(size.width)) {}
 
@@ -266,14 +389,12 @@ void snr3(std::span<const Y14> in, std::span<Y14> out, const SpatialWeights& wei
   along.paired = canPair(along.weights);
   across.paired = canPair(across.weights);
 
-  int ready = 0;
+  // The first pass is done before the second, so `out` may be `in`.
   for (int y = 0; y < size.height; ++y) {
-    for (; ready < std::min<int>(y + kReach + 1, size.height); ++ready) {
-      smoothAlongRow(in.data() + static_cast<std::size_t>(ready) * size.width, size.width, along, scratch,
-                     smoothedRow(scratch, size, ready));
-    }
-    smoothAcrossRows(scratch, size, y, across, out.data() + static_cast<std::size_t>(y) * size.width);
+    smoothAlongRow(in.data() + static_cast<std::size_t>(y) * size.width, size.width, along, scratch,
+                   smoothedRow(scratch, size, y));
   }
+  smoothAcross(scratch, size, across, out.data());
 }
 
 }  // namespace talov7::isp
