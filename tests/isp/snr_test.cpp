@@ -107,7 +107,7 @@ TEST_F(Snr, TheKernelEqualsTheDefinitionForAnySizeAndWeights) {
       {spatialWeights(9), {3000, 9, 4, 1}},      {lopsided, {20, 1, 3, 1}},
       {spatialWeights(2), {1e-3F, 2, 1e-3F, 1}},
   };
-  for (const auto& [width, height] : {std::pair(1, 1), {7, 1}, {1, 7}, {3, 2}, {37, 19}, {256, 9}}) {
+  for (const auto& [width, height] : {std::pair(1, 1), {7, 1}, {1, 7}, {3, 2}, {19, 2}, {37, 19}, {256, 9}}) {
     const ImageSize size = {static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
     Snr3Scratch scratch(size);
     for (const Samples& image :

@@ -8,6 +8,10 @@
 #include "isp/core/samples.hpp"
 #include "platform/vectorised.hpp"
 
+#ifdef TALOV7_WIDTH_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace talov7::isp {
 namespace {
 
@@ -15,8 +19,6 @@ constexpr int kTableSide = 8;
 constexpr int kTableCentre = 4;
 constexpr std::array kNeighbours = {-3, -2, -1, 1, 2, 3};
 constexpr int kReach = kNeighbours.back();
-constexpr int kRingRows = 8;
-static_assert(kRingRows > 2 * kReach);
 
 constexpr std::size_t tableIndex(int dx, int dy) {
   return kTableSide * (dy + kTableCentre) + dx + kTableCentre;
@@ -30,11 +32,39 @@ inline float neighbourWeight(float difference, float inverseEdgeSquared, float s
   return likeness > 0.0F ? likeness * likeness * spatial : 0.0F;
 }
 
-/// Entry x of `pairs` is the weight that the samples x of `first` and of `second` give each other.
-inline void pairWeights(const float* first, const float* second, float inverseEdgeSquared, float spatial,
-                        float* __restrict pairs, int from, int to) {
-  for (int x = from; x < to; ++x)
-    pairs[x] = neighbourWeight(second[x] - first[x], inverseEdgeSquared, spatial);
+/// The weight of a pair, as `neighbourWeight` gives it for a spatial weight from 0 to 1: a likeness that is
+/// not above 0, NaN too where an edge of 0 meets a difference of 0, is kept as 0, and 0 × 0 × `spatial` is 0.
+/// Keeping the likeness, unlike choosing the weight, is one maximum instruction in a vector kernel.
+inline float pairWeight(float difference, float inverseEdgeSquared, float spatial) {
+  const float likeness = 1.0F - difference * difference * inverseEdgeSquared;
+  const float kept = likeness > 0.0F ? likeness : 0.0F;
+  return kept * kept * spatial;
+}
+
+/// The rows of the weights that pairs of pixels give each other, and of their pulls: each weight times the
+/// step from the pair's first pixel to its second. Seen from the second pixel the step is the same one
+/// negated, exactly, since rounding is symmetric about 0, and so is its pull: one pair serves both pixels.
+struct PairRows {
+  float* weights;
+  float* pulls;
+
+  PairRows operator+(int x) const { return {weights + x, pulls + x}; }
+};
+
+/// Pair x holds the samples x of `first` and of `second`.
+inline void pairUp(const float* first, const float* second, float inverseEdgeSquared, float spatial,
+                   float* __restrict weights, float* __restrict pulls, int from, int to) {
+  for (int x = from; x < to; ++x) {
+    const float step = second[x] - first[x];
+    const float weight = pairWeight(step, inverseEdgeSquared, spatial);
+    weights[x] = weight;
+    pulls[x] = weight * step;
+  }
+}
+
+inline void pairUp(const float* first, const float* second, float inverseEdgeSquared, float spatial,
+                   PairRows pairs, int from, int to) {
+  pairUp(first, second, inverseEdgeSquared, spatial, pairs.weights, pairs.pulls, from, to);
 }
 
 /// One direction of the filter, placed on one row.
@@ -44,10 +74,12 @@ struct Pass {
   std::array<float, kNeighbours.size()> weights;
   float inverseEdgeSquared;
   float strength;
-  /// Whether each offset has the spatial weight of its opposite. Then two pixels give each other the same
-  /// weight, since (−d)² = d² exactly, and `pairs` holds it, worked out once for both.
-  bool symmetric;
-  std::array<const float*, kNeighbours.size()> pairs;  ///< Entry x: the weight of pixel x's neighbour.
+  /// Whether each offset has the spatial weight of its opposite, from 0 to 1. Then two pixels give each other
+  /// the same weight, since (−d)² = d² exactly, and the pairs hold it, worked out once for both.
+  bool paired;
+  /// Entry x: the pair of pixel x and its neighbour, which is the pair's first pixel for the offsets below 0.
+  std::array<const float*, kNeighbours.size()> pairWeights;
+  std::array<const float*, kNeighbours.size()> pairPulls;
 
   float smoothed(int x) const {
     float pull = 0.0F;
@@ -61,16 +93,39 @@ struct Pass {
     return centre[x] + strength * pull / weightSum;
   }
 
-  /// The same from the weights in `pairs`.
+  /// The same from the pairs. The pull of a neighbour before x is its pair's pull negated, and −a − b is
+  /// −(a + b) exactly: so those pulls are summed, and the sum is taken from the first pull after x. Unlike
+  /// `smoothed` this sum does not start from 0, which can only change the sign of a pull of 0; and the
+  /// centre, which is never −0, drops that sign. With a strength of 1, 1 × pull is pull.
+  template <bool kWhole>
   float smoothedByPairs(int x) const {
-    float pull = 0.0F;
+    float before = pairPulls[0][x];
+    for (std::size_t i = 1; i < kReach; ++i) before += pairPulls[i][x];
+    float pull = pairPulls[kReach][x] - before;
+    for (std::size_t i = kReach + 1; i < kNeighbours.size(); ++i) pull += pairPulls[i][x];
     float weightSum = 1.0F;
+    for (std::size_t i = 0; i < kNeighbours.size(); ++i) weightSum += pairWeights[i][x];
+    return centre[x] + (kWhole ? pull : strength * pull) / weightSum;
+  }
+
+  /// Points the pairs of each offset at the pairs of each distance, which `at` gives for pixel 0.
+  template <typename PairsAt>
+  void usePairs(PairsAt at) {
     for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
-      const float weight = pairs[i][x];
-      pull += weight * (neighbours[i][x] - centre[x]);
-      weightSum += weight;
+      const PairRows pairs = at(kNeighbours[i]);
+      pairWeights[i] = pairs.weights;
+      pairPulls[i] = pairs.pulls;
     }
-    return centre[x] + strength * pull / weightSum;
+  }
+
+  /// `smoothedByPairs` of each pixel of the row, as `write` takes it.
+  template <typename Write>
+  void smoothByPairs(int width, Write write) const {
+    if (strength == 1.0F) {
+      for (int x = 0; x < width; ++x) write(x, smoothedByPairs<true>(x));
+    } else {
+      for (int x = 0; x < width; ++x) write(x, smoothedByPairs<false>(x));
+    }
   }
 
   /// The spatial weight at `distance`, which the offsets on both sides share.
@@ -79,17 +134,19 @@ struct Pass {
 
 static_assert(kNeighbours[kReach] == 1, "the offsets run from −kReach to kReach without 0");
 
-bool isSymmetric(const std::array<float, kNeighbours.size()>& weights) {
+/// Whether a pass's pixels can share the weights of their pairs: see `Pass::paired`.
+bool canPair(const std::array<float, kNeighbours.size()>& weights) {
   for (std::size_t i = 0; i < weights.size(); ++i) {
-    if (std::bit_cast<std::uint32_t>(weights[i]) !=
-        std::bit_cast<std::uint32_t>(weights[weights.size() - 1 - i]))
+    const float weight = weights[i];
+    if (std::signbit(weight) || !(weight <= 1.0F) ||
+        std::bit_cast<std::uint32_t>(weight) != std::bit_cast<std::uint32_t>(weights[weights.size() - 1 - i]))
       return false;
   }
   return true;
 }
 
-/// Rows of pair weights that the passes keep: of each distance, for the first pass the pairs of one row, for
-/// the second the pairs of rows as a ring.
+/// Rows of pairs that the passes keep: of each distance, for the first pass the pairs of one row, for the
+/// second the pairs of rows as a ring.
 constexpr int kRingPairs = kReach + 1;
 constexpr std::size_t kPairRows = kReach * (1 + kRingPairs);
 constexpr std::size_t kPairMargin = wholeCacheLines<float>(kReach);
@@ -98,22 +155,30 @@ std::size_t pairStride(int width) {
   return wholeCacheLines<float>(kPairMargin + width + kReach);
 }
 
+PairRows pairRow(Snr3Scratch& scratch, int width, std::size_t row) {
+  const std::size_t start = row * pairStride(width);
+  return {scratch.pairWeights.data() + start, scratch.pairPulls.data() + start};
+}
+
 /// The first pass's pairs of pixels `distance` apart in the row: entry x holds pixel x and x + distance. From
 /// −`kReach` on, so that entry x − distance holds pixel x and its neighbour at −distance.
-float* pairsAlong(Snr3Scratch& scratch, int width, int distance) {
-  return scratch.pairWeights.data() + (distance - 1) * pairStride(width) + kPairMargin;
+PairRows pairsAlong(Snr3Scratch& scratch, int width, int distance) {
+  return pairRow(scratch, width, distance - 1) + static_cast<int>(kPairMargin);
 }
 
 /// The second pass's pairs of rows y and y + `distance`.
-float* pairsAcross(Snr3Scratch& scratch, int width, int distance, int y) {
+PairRows pairsAcross(Snr3Scratch& scratch, int width, int distance, int y) {
   const int slot = ((y % kRingPairs) + kRingPairs) % kRingPairs;
-  return scratch.pairWeights.data() + (kReach + (distance - 1) * kRingPairs + slot) * pairStride(width);
+  return pairRow(scratch, width, kReach + (distance - 1) * kRingPairs + slot);
+}
+
+std::size_t rowStride(int width) {
+  return wholeCacheLines<float>(width);
 }
 
 /// Row `y` of the first pass, or the nearest row of the frame.
 float* smoothedRow(Snr3Scratch& scratch, ImageSize size, int y) {
-  const std::size_t slot = std::clamp(y, 0, size.height - 1) % kRingRows;
-  return scratch.smoothedRows.data() + slot * wholeCacheLines<float>(size.width);
+  return scratch.smoothedRows.data() + std::clamp(y, 0, size.height - 1) * rowStride(size.width);
 }
 
 TALOV7_VECTORISED void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3Scratch& scratch,
@@ -123,27 +188,24 @@ TALOV7_VECTORISED void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3S
   input.repeatBorder();
   pass.centre = input.data();
   for (std::size_t i = 0; i < kNeighbours.size(); ++i) pass.neighbours[i] = pass.centre + kNeighbours[i];
-  if (!pass.symmetric) {
+  if (!pass.paired) {
     for (int x = 0; x < width; ++x) out[x] = pass.smoothed(x);
     return;
   }
   for (int distance = 1; distance <= kReach; ++distance) {
-    pairWeights(pass.centre, pass.centre + distance, pass.inverseEdgeSquared, pass.weightAt(distance),
-                pairsAlong(scratch, width, distance), -kReach, width);
+    pairUp(pass.centre, pass.centre + distance, pass.inverseEdgeSquared, pass.weightAt(distance),
+           pairsAlong(scratch, width, distance), -kReach, width);
   }
-  for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
-    const int offset = kNeighbours[i];
-    pass.pairs[i] = pairsAlong(scratch, width, std::abs(offset)) + std::min(offset, 0);
-  }
-  for (int x = 0; x < width; ++x) out[x] = pass.smoothedByPairs(x);
+  pass.usePairs(
+      [&](int offset) { return pairsAlong(scratch, width, std::abs(offset)) + std::min(offset, 0); });
+  pass.smoothByPairs(width, [&](int x, float value) { out[x] = value; });
 }
 
-/// Works out the second pass's weights of the pairs of row `y` with the rows below it.
+/// Works out the second pass's pairs of row `y` with the rows below it.
 void pairRows(Snr3Scratch& scratch, ImageSize size, int y, const Pass& pass) {
   for (int distance = 1; distance <= kReach; ++distance) {
-    pairWeights(smoothedRow(scratch, size, y), smoothedRow(scratch, size, y + distance),
-                pass.inverseEdgeSquared, pass.weightAt(distance),
-                pairsAcross(scratch, size.width, distance, y), 0, size.width);
+    pairUp(smoothedRow(scratch, size, y), smoothedRow(scratch, size, y + distance), pass.inverseEdgeSquared,
+           pass.weightAt(distance), pairsAcross(scratch, size.width, distance, y), 0, size.width);
   }
 }
 
@@ -159,18 +221,135 @@ TALOV7_VECTORISED void smoothAcrossRows(Snr3Scratch& scratch, ImageSize size, in
   for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
     pass.neighbours[i] = smoothedRow(scratch, size, y + kNeighbours[i]);
   }
-  if (!pass.symmetric) {
+  if (!pass.paired) {
     for (int x = 0; x < size.width; ++x) out[x] = roundedUpFromHalf(pass.smoothed(x));
     return;
   }
   // The pairs with the rows above were made with those rows; above the first, the border repeats.
   for (int above = y == 0 ? -kReach : y; above <= y; ++above) pairRows(scratch, size, above, pass);
-  for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
-    const int offset = kNeighbours[i];
-    pass.pairs[i] = pairsAcross(scratch, size.width, std::abs(offset), y + std::min(offset, 0));
-  }
-  for (int x = 0; x < size.width; ++x) out[x] = roundedUpFromHalf(pass.smoothedByPairs(x));
+  pass.usePairs([&](int offset) {
+    return pairsAcross(scratch, size.width, std::abs(offset), y + std::min(offset, 0));
+  });
+  pass.smoothByPairs(size.width, [&](int x, float value) { out[x] = roundedUpFromHalf(value); });
 }
+
+/// The second pass over the whole frame, a row at a time.
+void smoothAllRows(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
+  for (int y = 0; y < size.height; ++y) {
+    smoothAcrossRows(scratch, size, y, pass, out + static_cast<std::size_t>(y) * size.width);
+  }
+}
+
+#ifdef TALOV7_WIDTH_KERNELS
+
+[[gnu::target("default")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
+                                             Y14* out) {
+  smoothAllRows(scratch, size, pass, out);
+}
+
+[[gnu::target("arch=x86-64-v4")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
+                                                    Y14* out) {
+  smoothAllRows(scratch, size, pass, out);
+}
+
+/// The weights and the pulls of the pairs of eight pixels of rows `first` and `second`, as `pairUp` gives
+/// them. The maximum instruction keeps its first operand only where it is greater, as `pairWeight` does.
+[[gnu::target("arch=x86-64-v3")]] inline void pairEight(__m256 first, const float* second,
+                                                        __m256 inverseEdgeSquared, __m256 spatial,
+                                                        __m256& weight, __m256& pull) {
+  const __m256 step = _mm256_sub_ps(_mm256_loadu_ps(second), first);
+  const __m256 likeness =
+      _mm256_sub_ps(_mm256_set1_ps(1.0F), _mm256_mul_ps(_mm256_mul_ps(step, step), inverseEdgeSquared));
+  const __m256 kept = _mm256_max_ps(likeness, _mm256_setzero_ps());
+  weight = _mm256_mul_ps(_mm256_mul_ps(kept, kept), spatial);
+  pull = _mm256_mul_ps(weight, step);
+}
+
+/// The second pass down a strip of eight columns from `x`. Walking down the strip, each row's pairs with the
+/// rows below are added at once to the sums of those rows, kept in registers: so no pair is stored, and the
+/// sums take their terms in the order of `smoothedByPairs`, the pairs with the rows above first.
+template <bool kWhole>
+[[gnu::target("arch=x86-64-v3")]] void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
+                                                   int x, Y14* out) {
+  static_assert(kReach == 3);
+  const __m256 inverseEdgeSquared = _mm256_set1_ps(pass.inverseEdgeSquared);
+  const __m256 spatial[kReach] = {_mm256_set1_ps(pass.weightAt(1)), _mm256_set1_ps(pass.weightAt(2)),
+                                  _mm256_set1_ps(pass.weightAt(3))};
+  const __m256 strength = _mm256_set1_ps(pass.strength);
+  // The weight sums of rows y, y + 1 and y + 2 so far, and the sums of their pulls from the rows above.
+  __m256 weightSums[kReach] = {};
+  __m256 pullsAbove[kReach] = {};
+  // From above the frame, where its first row repeats, so that the first rows find the pairs above them.
+  const float* rows[kReach + 1];
+  for (int i = 0; i <= kReach; ++i) rows[i] = smoothedRow(scratch, size, i - kReach) + x;
+  __m256 centre = _mm256_loadu_ps(rows[0]);
+  __m256 weights[kReach];
+  __m256 pulls[kReach];
+  for (int distance = 1; distance <= kReach; ++distance) {
+    pairEight(centre, rows[distance], inverseEdgeSquared, spatial[distance - 1], weights[distance - 1],
+              pulls[distance - 1]);
+  }
+  for (int y = -kReach; y < size.height; ++y) {
+    __m256 shift = _mm256_setzero_ps();
+    if (y >= 0) {
+      __m256 weightSum = weightSums[0];
+      for (const __m256 weight : weights) weightSum = _mm256_add_ps(weightSum, weight);
+      __m256 pull = _mm256_sub_ps(pulls[0], pullsAbove[0]);
+      for (int i = 1; i < kReach; ++i) pull = _mm256_add_ps(pull, pulls[i]);
+      if (!kWhole) pull = _mm256_mul_ps(strength, pull);
+      shift = _mm256_div_ps(pull, weightSum);
+    }
+    // Row y + 1 now has all its pairs above it, and row y + 3 starts with its first.
+    for (int i = 0; i + 1 < kReach; ++i) {
+      weightSums[i] = _mm256_add_ps(weightSums[i + 1], weights[i]);
+      pullsAbove[i] = _mm256_add_ps(pullsAbove[i + 1], pulls[i]);
+    }
+    weightSums[kReach - 1] = _mm256_add_ps(_mm256_set1_ps(1.0F), weights[kReach - 1]);
+    pullsAbove[kReach - 1] = pulls[kReach - 1];
+    // The next row's pairs, while the division runs.
+    for (int i = 0; i < kReach; ++i) rows[i] = rows[i + 1];
+    rows[kReach] = smoothedRow(scratch, size, y + kReach + 1) + x;
+    const __m256 next = _mm256_loadu_ps(rows[0]);
+    for (int distance = 1; distance <= kReach; ++distance) {
+      pairEight(next, rows[distance], inverseEdgeSquared, spatial[distance - 1], weights[distance - 1],
+                pulls[distance - 1]);
+    }
+    if (y >= 0) {
+      const __m256 value = _mm256_add_ps(centre, shift);
+      // As `roundedUpFromHalf`: truncated, and then its lower 16 bits.
+      const __m256i rounded = _mm256_and_si256(
+          _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5F))), _mm256_set1_epi32(0xFFFF));
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(y) * size.width + x),
+          _mm_packus_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1)));
+    }
+    centre = next;
+  }
+}
+
+/// In strips of eight columns, the last of which overlaps the one before it where the width is no multiple of
+/// eight: a column's results do not depend on the strip.
+[[gnu::target("arch=x86-64-v3")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
+                                                    Y14* out) {
+  constexpr int kLanes = 8;
+  if (!pass.paired || size.width < kLanes) {
+    smoothAllRows(scratch, size, pass, out);
+    return;
+  }
+  for (int x = 0; x < size.width; x += kLanes) {
+    const int from = std::min(x, size.width - kLanes);
+    pass.strength == 1.0F ? smoothStrip<true>(scratch, size, pass, from, out)
+                          : smoothStrip<false>(scratch, size, pass, from, out);
+  }
+}
+
+#else
+
+void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
+  smoothAllRows(scratch, size, pass, out);
+}
+
+#endif
 
 }  // namespace
 
@@ -190,8 +369,9 @@ SpatialWeights spatialWeights(float sigma_s) {
 
 Snr3Scratch::Snr3Scratch(ImageSize size)
     : input(size.width, kReach),
-      smoothedRows(kRingRows * wholeCacheLines<float>(size.width)),
-      pairWeights(kPairRows * pairStride(size.width)) {}
+      smoothedRows(size.height * rowStride(size.width)),
+      pairWeights(kPairRows * pairStride(size.width)),
+      pairPulls(kPairRows * pairStride(size.width)) {}
 
 void snr3(std::span<const Y14> in, std::span<Y14> out, const SpatialWeights& weights, ImageSize size,
           Snr3Params params, Snr3Scratch& scratch) {
@@ -206,17 +386,15 @@ void snr3(std::span<const Y14> in, std::span<Y14> out, const SpatialWeights& wei
     along.weights[i] = weights[tableIndex(kNeighbours[i], 0)];
     across.weights[i] = weights[tableIndex(0, kNeighbours[i])];
   }
-  along.symmetric = isSymmetric(along.weights);
-  across.symmetric = isSymmetric(across.weights);
+  along.paired = canPair(along.weights);
+  across.paired = canPair(across.weights);
 
-  int ready = 0;
+  // The first pass is done before the second, so `out` may be `in`.
   for (int y = 0; y < size.height; ++y) {
-    for (; ready < std::min<int>(y + kReach + 1, size.height); ++ready) {
-      smoothAlongRow(in.data() + static_cast<std::size_t>(ready) * size.width, size.width, along, scratch,
-                     smoothedRow(scratch, size, ready));
-    }
-    smoothAcrossRows(scratch, size, y, across, out.data() + static_cast<std::size_t>(y) * size.width);
+    smoothAlongRow(in.data() + static_cast<std::size_t>(y) * size.width, size.width, along, scratch,
+                   smoothedRow(scratch, size, y));
   }
+  smoothAcross(scratch, size, across, out.data());
 }
 
 }  // namespace talov7::isp

@@ -25,11 +25,12 @@ SpatialWeights spatialWeights(float sigma_s);
 struct Snr3Scratch {
   explicit Snr3Scratch(ImageSize size);
 
-  explicit operator bool() const { return input && smoothedRows && pairWeights; }
+  explicit operator bool() const { return input && smoothedRows && pairWeights && pairPulls; }
 
   PaddedRow<float> input;
-  Buffer<float> smoothedRows;  ///< The latest rows of the first pass, as a ring.
+  Buffer<float> smoothedRows;  ///< The rows of the first pass.
   Buffer<float> pairWeights;   ///< The weights that pairs of pixels give each other, in either pass.
+  Buffer<float> pairPulls;  ///< Each of those weights times the step from one pixel of its pair to the other.
 };
 
 /// Edge-preserving smoothing: a 7 × 7 bilateral filter, run along the rows and then along the columns. The
