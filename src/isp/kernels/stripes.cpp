@@ -119,7 +119,7 @@ TALOV7_VECTORISED void columnOffsets(std::span<const Y14> in, std::span<std::int
   // Two distances at a time spare half the loads and stores of the window. The last one or two distances are
   // added as the differences are taken, which spares one more; where there is a single one, or none, the
   // margin of zeros beyond the row's end stands in for the others.
-  const int nearest = farthest % 2 == 0 ? farthest - 1 : farthest;
+  const int nearest = farthest % 2 == 0 ? std::max(farthest - 1, 0) : farthest;
   std::uint32_t* __restrict padded = scratch.paddedRow.data();
   const std::uint32_t* zeros = padded + width;
   const std::uint32_t* farLeft = farthest > 0 ? padded - farthest : zeros;
