@@ -45,6 +45,7 @@ TEST_F(ChainAtOneWidth, WritesItsAnswers) {
   const char* file = std::getenv(kAnswersVariable);
   const char* gain = std::getenv(kGainVariable);
   if (file == nullptr || gain == nullptr) GTEST_SKIP() << "runs in a child";
+  EXPECT_EQ(nameOf(kernelWidth()), std::getenv("TALOV7_KERNELS"));
   start(std::string_view(gain) == "high" ? sim::Gain::high : sim::Gain::low);
   sensor.setScene(sim::room(), sim::wavingHand());
   answer(8);

@@ -145,8 +145,8 @@ template <typename T, int kLanes>
 using Lanes [[gnu::vector_size(sizeof(T) * kLanes)]] = T;
 
 // A vector that a step of the kernel below passes on stays in a register: the steps are all inlined into the
-// kernel of one width, whose processor has those registers. The compiler would warn where it makes the kernels
-// of each width, after the end of the file, so that the warning stays off to its end.
+// kernel of one width, whose processor has those registers. The compiler would warn where it makes the
+// kernels of each width, after the end of the file, so that the warning stays off to its end.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 /// The kernel's only step that no compiler finds: the coefficients that the entries of a table in a register
