@@ -40,11 +40,12 @@ class ChainAtOneWidth : public IspClientTest {
   std::vector<std::uint8_t> answers;
 };
 
-// Run by `EveryWidthAnswersAsThePlainOne` in a child; alone, it has nothing to do.
+// Run by `EveryWidthAnswersAsThePlainOne` in a child, which names its file and gain; alone, it has nothing to
+// do and passes.
 TEST_F(ChainAtOneWidth, WritesItsAnswers) {
   const char* file = std::getenv(kAnswersVariable);
   const char* gain = std::getenv(kGainVariable);
-  if (file == nullptr || gain == nullptr) GTEST_SKIP() << "runs in a child";
+  if (file == nullptr || gain == nullptr) return;
   EXPECT_EQ(nameOf(kernelWidth()), std::getenv("TALOV7_KERNELS"));
   start(std::string_view(gain) == "high" ? sim::Gain::high : sim::Gain::low);
   sensor.setScene(sim::room(), sim::wavingHand());
