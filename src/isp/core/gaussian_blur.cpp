@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "isp/core/fused.hpp"
 #include "isp/core/samples.hpp"
 #include "platform/vectorised.hpp"
 #include "talov7/ir/vadozaess.hpp"
@@ -22,11 +23,15 @@ struct Window {
   const float* weights;
 };
 
+template <bool kFused>
 void addWeighted(float* sums, const std::uint16_t* samples, int count, float weight) {
-  for (int i = 0; i < count; ++i) sums[i] = std::fma(static_cast<float>(samples[i]), weight, sums[i]);
+  for (int i = 0; i < count; ++i) {
+    sums[i] = fusedMultiplyAdd<kFused>(static_cast<float>(samples[i]), weight, sums[i]);
+  }
 }
 
 /// Blurs `count` pixels of a row, from column `left` on. Places outside the image have the centre's value.
+template <bool kFused>
 void blurStrip(const std::uint16_t* input, ImageSize size, Window window, int row, int left, int count,
                std::uint16_t* output) {
   const std::ptrdiff_t start = std::ptrdiff_t{size.width} * row + left;
@@ -39,24 +44,45 @@ void blurStrip(const std::uint16_t* input, ImageSize size, Window window, int ro
       const float weight = *window.weights++;
       const int begin = std::clamp(-right - left, 0, count);
       const int end = rowExists ? std::clamp(size.width - right - left, begin, count) : begin;
-      addWeighted(sums, centres, begin, weight);
+      addWeighted<kFused>(sums, centres, begin, weight);
       if (begin < end) {
-        addWeighted(sums + begin, centres + (down * size.width + right + begin), end - begin, weight);
+        addWeighted<kFused>(sums + begin, centres + (down * size.width + right + begin), end - begin, weight);
       }
-      addWeighted(sums + end, centres + end, count - end, weight);
+      addWeighted<kFused>(sums + end, centres + end, count - end, weight);
     }
   }
   for (int i = 0; i < count; ++i) output[start + i] = truncateTo<std::uint16_t>(sums[i]);
 }
 
-TALOV7_VECTORISED void blur(const std::uint16_t* input, ImageSize size, Window window,
-                            std::uint16_t* output) {
+template <bool kFused>
+void blurRows(const std::uint16_t* input, ImageSize size, Window window, std::uint16_t* output) {
   for (int row = 0; row < size.height; ++row) {
     for (int left = 0; left < size.width; left += kStrip) {
-      blurStrip(input, size, window, row, left, std::min(kStrip, size.width - left), output);
+      blurStrip<kFused>(input, size, window, row, left, std::min(kStrip, size.width - left), output);
     }
   }
 }
+
+#ifdef TALOV7_WIDTH_KERNELS
+// Plain x86-64 code has no fused multiply-add instruction, and both vector widths have one.
+[[gnu::target("default"), gnu::flatten]] void blur(const std::uint16_t* input, ImageSize size, Window window,
+                                                   std::uint16_t* output) {
+  blurRows<false>(input, size, window, output);
+}
+[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void blur(const std::uint16_t* input, ImageSize size,
+                                                          Window window, std::uint16_t* output) {
+  blurRows<true>(input, size, window, output);
+}
+[[gnu::target("arch=x86-64-v4"), gnu::flatten]] void blur(const std::uint16_t* input, ImageSize size,
+                                                          Window window, std::uint16_t* output) {
+  blurRows<true>(input, size, window, output);
+}
+#else
+TALOV7_VECTORISED void blur(const std::uint16_t* input, ImageSize size, Window window,
+                            std::uint16_t* output) {
+  blurRows<kFusedInstruction>(input, size, window, output);
+}
+#endif
 
 /// The fixed weights are 256ths, so single precision is exact and integers give the same result.
 constexpr std::uint16_t weighFixed(std::uint32_t corners, std::uint32_t edges, std::uint32_t centre) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "isp/core/fused.hpp"
 #include "isp/core/state_lock.hpp"
 #include "isp/modules/agc.hpp"
 #include "platform/vectorised.hpp"
@@ -92,7 +93,8 @@ void mapImage(Job job, Levels<const Entry> curve) {
   }
 }
 
-TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, Levels<std::uint16_t> curve) {
+template <bool kFused>
+void blendCurve1With(const agc_priv_handle_1_t& params, Cuts cuts, Levels<std::uint16_t> curve) {
   const std::uint32_t total = bins[kY14Max];
   if (total == 0) return;
   const std::uint32_t range = std::min<std::uint32_t>(params.rangeGain * cuts.levels(), kY14Max);
@@ -100,11 +102,31 @@ TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, 
   for (std::size_t i = 0; i < kY14Levels; ++i) {
     const std::uint32_t level = bins[i] * range / total + offset;
     const auto fresh = static_cast<float>(level);
-    const float blend =
-        std::fma(params.alphaRatio, static_cast<float>(curve[i]), (1 - params.alphaRatio) * fresh);
+    const float blend = fusedMultiplyAdd<kFused>(params.alphaRatio, static_cast<float>(curve[i]),
+                                                 (1 - params.alphaRatio) * fresh);
     curve[i] = static_cast<std::uint16_t>(truncateTo<std::int32_t>(blend));
   }
 }
+
+#ifdef TALOV7_WIDTH_KERNELS
+// Plain x86-64 code has no fused multiply-add instruction, and both vector widths have one.
+[[gnu::target("default"), gnu::flatten]] void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts,
+                                                          Levels<std::uint16_t> curve) {
+  blendCurve1With<false>(params, cuts, curve);
+}
+[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts,
+                                                                 Levels<std::uint16_t> curve) {
+  blendCurve1With<true>(params, cuts, curve);
+}
+[[gnu::target("arch=x86-64-v4"), gnu::flatten]] void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts,
+                                                                 Levels<std::uint16_t> curve) {
+  blendCurve1With<true>(params, cuts, curve);
+}
+#else
+TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, Levels<std::uint16_t> curve) {
+  blendCurve1With<kFusedInstruction>(params, cuts, curve);
+}
+#endif
 
 /// Where a table holds its first value, from level 0 on, and its last value, up to the top level.
 struct FlatEnds {

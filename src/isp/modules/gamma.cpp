@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "isp/core/fused.hpp"
 #include "isp/core/module.hpp"
 #include "isp/core/set_up.hpp"
 #include "platform/vectorised.hpp"
@@ -82,14 +83,39 @@ void mapThroughKnees(std::span<const Y14> input, const Knees& knees, std::span<Y
   for (std::size_t i = 0; i < input.size(); ++i) output[i] = curve[clampY14(input[i]) >> kKneeShift];
 }
 
-TALOV7_VECTORISED void blendWithTable(std::span<const Y14> input, const std::uint16_t* table, float strength,
-                                      std::span<Y14> output) {
+template <bool kFused>
+void blendSamples(std::span<const Y14> input, const std::uint16_t* table, float strength,
+                  std::span<Y14> output) {
   for (std::size_t i = 0; i < input.size(); ++i) {
     const Y14 sample = clampY14(input[i]);
-    output[i] = truncateToY14(
-        std::fma(strength, static_cast<float>(table[sample] - sample), static_cast<float>(sample)));
+    output[i] = truncateToY14(fusedMultiplyAdd<kFused>(strength, static_cast<float>(table[sample] - sample),
+                                                       static_cast<float>(sample)));
   }
 }
+
+#ifdef TALOV7_WIDTH_KERNELS
+// Plain x86-64 code has no fused multiply-add instruction, and both vector widths have one.
+[[gnu::target("default"), gnu::flatten]] void blendWithTable(std::span<const Y14> input,
+                                                             const std::uint16_t* table, float strength,
+                                                             std::span<Y14> output) {
+  blendSamples<false>(input, table, strength, output);
+}
+[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void blendWithTable(std::span<const Y14> input,
+                                                                    const std::uint16_t* table,
+                                                                    float strength, std::span<Y14> output) {
+  blendSamples<true>(input, table, strength, output);
+}
+[[gnu::target("arch=x86-64-v4"), gnu::flatten]] void blendWithTable(std::span<const Y14> input,
+                                                                    const std::uint16_t* table,
+                                                                    float strength, std::span<Y14> output) {
+  blendSamples<true>(input, table, strength, output);
+}
+#else
+TALOV7_VECTORISED void blendWithTable(std::span<const Y14> input, const std::uint16_t* table, float strength,
+                                      std::span<Y14> output) {
+  blendSamples<kFusedInstruction>(input, table, strength, output);
+}
+#endif
 
 void mapFrame(Job job) {
   const Params& params = job.params<Params>();

@@ -1,0 +1,43 @@
+#pragma once
+
+// A product and a sum with one rounding, as the fused multiply-add instruction gives it, also where the
+// processor has no such instruction: there `std::fma` would be a library call for every sample.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace talov7::isp {
+
+/// Whether the code that includes this is built for a processor with the fused instruction. Kernels built
+/// for several widths choose for each width instead.
+#if defined(__FMA__) || defined(__aarch64__)
+constexpr bool kFusedInstruction = true;
+#else
+constexpr bool kFusedInstruction = false;
+#endif
+
+/// `a * b + c` rounded once. Without the instruction: the product of two floats is exact as a double, and
+/// their sum, rounded to odd in its last bit, rounds to the same float as the exact sum, subnormals and
+/// overflow included. Inline and free of branches around the arithmetic, so that pixel loops vectorise.
+template <bool kInstruction = kFusedInstruction>
+inline float fusedMultiplyAdd(float a, float b, float c) {
+  if constexpr (kInstruction) {
+    return std::fma(a, b, c);
+  } else {
+    const double product = double{a} * double{b};
+    const double addend = double{c};
+    const double sum = product + addend;
+    // The sum's rounding error, exactly (two-sum); not a number where an operand is infinite or NaN.
+    const double addendPart = sum - product;
+    const double error = (product - (sum - addendPart)) + (addend - addendPart);
+    const auto bits = std::bit_cast<std::uint64_t>(sum);
+    // An inexact sum with an even last bit moves one step toward the exact one, which makes that bit odd.
+    const bool inexact = error > 0 || error < 0;
+    const std::uint64_t step = (error > 0) == (sum > 0) ? 1 : ~std::uint64_t{0};
+    const std::uint64_t odd = inexact && (bits & 1) == 0 ? bits + step : bits;
+    return static_cast<float>(std::bit_cast<double>(odd));
+  }
+}
+
+}  // namespace talov7::isp
