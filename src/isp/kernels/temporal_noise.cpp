@@ -5,15 +5,7 @@
 #include <utility>
 
 #include "isp/kernels/exact_mean.hpp"
-#include "platform/vectorised.hpp"
-
-#ifdef TALOV7_WIDTH_KERNELS
-// GCC 12 takes the undefined vector that the 512-bit intrinsics hand to their masked forms for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "platform/intrinsics.hpp"
 
 namespace talov7::isp {
 namespace {
@@ -134,14 +126,17 @@ struct RampTables {
   RampTable highSmall;
 };
 
-#ifdef TALOV7_WIDTH_KERNELS
+/// Blends a row of pixels with the row before them.
+using RowBlend = void (*)(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+                          const RampTables& tables, Y14* __restrict out, int width);
 
-/// A plain x86-64 processor has no permute of a table: its ramps are worked out as everywhere else.
-[[gnu::target("default")]] void blendRow(RowWithMeans current, RowWithMeans last,
-                                         const Temporal_pixel_correction& curves, const RampTables&,
-                                         Y14* __restrict out, int width) {
+/// The portable kernels have no permute of a table: they work each ramp out.
+void blendRowPlain(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+                   const RampTables&, Y14* __restrict out, int width) {
   blendRowByRamps(current, last, curves, out, width);
 }
+
+#ifdef TALOV7_WIDTH_KERNELS
 
 /// Works out the coefficients of as many of `count` pixels as fill whole vectors, and says how many.
 using VectorCoefficients = int (*)(RowWithMeans now, RowWithMeans before, const RampTables& tables,
@@ -168,13 +163,13 @@ using VectorCoefficients = int (*)(RowWithMeans now, RowWithMeans before, const 
   }
 }
 
-[[gnu::target("arch=x86-64-v3")]] inline __m256i eightSamples(const Y14* row) {
+TALOV7_AVX2 inline __m256i eightSamples(const Y14* row) {
   return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
 }
 
 /// With `kHalf`, every table fits in the first of its two vectors.
 template <bool kHalf>
-[[gnu::target("arch=x86-64-v3")]] inline __m256 lookUp(const RampTable& table, __m256i change) {
+TALOV7_AVX2 inline __m256 lookUp(const RampTable& table, __m256i change) {
   constexpr int kLast = kHalf ? RampTable::kEntries / 2 - 1 : RampTable::kEntries - 1;
   const __m256i entry = _mm256_min_epi32(
       _mm256_max_epi32(_mm256_sub_epi32(change, _mm256_set1_epi32(table.lower)), _mm256_setzero_si256()),
@@ -188,7 +183,7 @@ template <bool kHalf>
 
 /// `truncateBlend` of `share * before + (1 - share) * now`, in the same order. The maximum and the minimum
 /// instructions choose as its comparisons do, NaN included, where the compiler would choose after converting.
-[[gnu::target("arch=x86-64-v3")]] inline __m256i blendEight(__m256 share, __m256i before, __m256i now) {
+TALOV7_AVX2 inline __m256i blendEight(__m256 share, __m256i before, __m256i now) {
   const __m256 blend =
       _mm256_add_ps(_mm256_mul_ps(share, _mm256_cvtepi32_ps(before)),
                     _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0F), share), _mm256_cvtepi32_ps(now)));
@@ -200,9 +195,8 @@ template <bool kHalf>
 /// says how many pixels it did. `smallerOf(a, b)` is `a < b ? a : b`, which is what the minimum instructions
 /// do, also with NaN and zeros.
 template <bool kHalf>
-[[gnu::target("arch=x86-64-v3")]] int blendByEights(RowWithMeans now, RowWithMeans before,
-                                                    const RampTables& tables, Y14* __restrict out,
-                                                    int width) {
+TALOV7_AVX2 int blendByEights(RowWithMeans now, RowWithMeans before, const RampTables& tables,
+                              Y14* __restrict out, int width) {
   constexpr int kLanes = 8;
   int x = 0;
   for (; x + kLanes <= width; x += kLanes) {
@@ -231,9 +225,9 @@ template <bool kHalf>
   return x;
 }
 
-[[gnu::target("arch=x86-64-v3")]] void blendRow(RowWithMeans current, RowWithMeans last,
-                                                const Temporal_pixel_correction& curves,
-                                                const RampTables& tables, Y14* __restrict out, int width) {
+TALOV7_AVX2 void blendRowAvx2(RowWithMeans current, RowWithMeans last,
+                              const Temporal_pixel_correction& curves, const RampTables& tables,
+                              Y14* __restrict out, int width) {
   int done = 0;
   if (tables.halves) {
     done = blendByEights<true>(current, last, tables, out, width);
@@ -243,20 +237,19 @@ template <bool kHalf>
   blendRowByRamps(current.from(done), last.from(done), curves, out + done, width - done);
 }
 
-[[gnu::target("arch=x86-64-v4")]] inline __m512i sixteenSamples(const Y14* row) {
+TALOV7_AVX512 inline __m512i sixteenSamples(const Y14* row) {
   return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
 }
 
-[[gnu::target("arch=x86-64-v4")]] inline __m512 lookUp(const RampTable& table, __m512i change) {
+TALOV7_AVX512 inline __m512 lookUp(const RampTable& table, __m512i change) {
   const __m512i entry = _mm512_min_epi32(
       _mm512_max_epi32(_mm512_sub_epi32(change, _mm512_set1_epi32(table.lower)), _mm512_setzero_si512()),
       _mm512_set1_epi32(RampTable::kEntries - 1));
   return _mm512_permutexvar_ps(entry, _mm512_load_ps(table.coefficients.data()));
 }
 
-[[gnu::target("arch=x86-64-v4")]] int coefficientsBySixteens(RowWithMeans now, RowWithMeans before,
-                                                             const RampTables& tables, float* low,
-                                                             float* high, int count) {
+TALOV7_AVX512 int coefficientsBySixteens(RowWithMeans now, RowWithMeans before, const RampTables& tables,
+                                         float* low, float* high, int count) {
   constexpr int kLanes = 16;
   int x = 0;
   for (; x + kLanes <= count; x += kLanes) {
@@ -276,21 +269,14 @@ template <bool kHalf>
   return x;
 }
 
-[[gnu::target("arch=x86-64-v4")]] void blendRow(RowWithMeans current, RowWithMeans last,
-                                                const Temporal_pixel_correction& curves,
-                                                const RampTables& tables, Y14* __restrict out, int width) {
+TALOV7_AVX512 void blendRowAvx512(RowWithMeans current, RowWithMeans last,
+                                  const Temporal_pixel_correction& curves, const RampTables& tables,
+                                  Y14* __restrict out, int width) {
   if (tables.usable) {
     blendRowByChunks(current, last, curves, tables, out, width, coefficientsBySixteens);
   } else {
     blendRowByRamps(current, last, curves, out, width);
   }
-}
-
-#else
-
-void blendRow(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
-              const RampTables&, Y14* __restrict out, int width) {
-  blendRowByRamps(current, last, curves, out, width);
 }
 
 #endif
@@ -370,6 +356,7 @@ TALOV7_VECTORISED void takeMeans(std::span<const Y14> in, MeanFrames<Y14> means,
   }
 }
 
+template <RowBlend kBlendRow>
 TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<const Y14> last,
                                          MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means,
                                          std::span<Y14> out, ImageSize size, TemporalWindows& windows,
@@ -381,9 +368,9 @@ TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<cons
     Y14* big = means.big.data() + start;
     windows.small.filterRow(in, y, small);
     windows.big.filterRow(in, y, big);
-    blendRow({in.data() + start, small, big},
-             {last.data() + start, lastMeans.small.data() + start, lastMeans.big.data() + start}, curves,
-             tables, out.data() + start, size.width);
+    kBlendRow({in.data() + start, small, big},
+              {last.data() + start, lastMeans.small.data() + start, lastMeans.big.data() + start}, curves,
+              tables, out.data() + start, size.width);
   }
 }
 
@@ -391,14 +378,19 @@ TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<cons
 
 void tnr_use_matrix_filter_first_frame(std::span<const Y14> in, MeanFrames<Y14> means, ImageSize size,
                                        TemporalWindows& windows) {
-  takeMeans(in, means, size, windows);
+  vectorised<takeMeans>(in, means, size, windows);
 }
 
 void tnr_filter_frame_data(std::span<const Y14> in, std::span<const Y14> last,
                            MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means, std::span<Y14> out,
                            ImageSize size, TemporalWindows& windows,
                            const Temporal_pixel_correction& curves) {
-  takeMeansAndBlend(in, last, lastMeans, means, out, size, windows, curves);
+#ifdef TALOV7_WIDTH_KERNELS
+  byWidth<takeMeansAndBlend<blendRowPlain>, takeMeansAndBlend<blendRowAvx2>,
+          takeMeansAndBlend<blendRowAvx512>>(in, last, lastMeans, means, out, size, windows, curves);
+#else
+  vectorised<takeMeansAndBlend<blendRowPlain>>(in, last, lastMeans, means, out, size, windows, curves);
+#endif
 }
 
 }  // namespace talov7::isp

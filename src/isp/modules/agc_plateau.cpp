@@ -214,7 +214,7 @@ void accumulateBetween(Cuts cuts, std::uint32_t minStep, std::uint32_t maxStep) 
 int get_histogram(const std::uint16_t* input, std::uint32_t count, std::uint32_t* histogram) {
   if (input == nullptr || histogram == nullptr) return fail("data is null");
   const StateLock lock;
-  countLevels({input, count}, histogram);
+  vectorised<countLevels>(std::span<const Y14>(input, count), histogram);
   histogram[kY14Max] = 0;
   return kOk;
 }
@@ -223,9 +223,9 @@ int agc2_get_map(const std::uint32_t* cumulative, const agc_priv_handle_2_t* par
                  std::uint32_t* curve) {
   if (cumulative == nullptr || params == nullptr || curve == nullptr) return fail("data is null");
   const StateLock lock;
-  blendCurve2(
+  vectorised<blendCurve2>(
       levelsAt(cumulative), *params,
-      {.low = static_cast<std::uint16_t>(cuts >> kLowCutShift), .high = static_cast<std::uint16_t>(cuts)},
+      Cuts{.low = static_cast<std::uint16_t>(cuts >> kLowCutShift), .high = static_cast<std::uint16_t>(cuts)},
       levelsAt(curve));
   return kOk;
 }
@@ -245,7 +245,7 @@ void agc1_process(Job job) {
   const std::uint32_t step = shareOf(job.size().count(), params.stepThdRatio);
   std::uint32_t sum = 0;
   for (std::uint32_t& bin : bins) bin = sum += std::min(bin, step);
-  blendCurve1(params, *cuts, levelsAt(curve));
+  vectorised<blendCurve1>(params, *cuts, levelsAt(curve));
   mapImage<std::uint16_t>(job, levelsAt(curve));
 }
 
@@ -266,7 +266,7 @@ void agc2_process(Job job) {
   kAgc.debug({"maxStepThreshold = %d", job.step()}, maxStep);
   kAgc.debug({"minStepThreshold = %d", job.step()}, minStep);
   accumulateBetween(*cuts, minStep, maxStep);
-  blendCurve2(bins, params, *cuts, levelsAt(curve));
+  vectorised<blendCurve2>(levelsAt(bins), params, *cuts, levelsAt(curve));
   mapImage<std::uint32_t>(job, levelsAt(curve));
 }
 

@@ -193,7 +193,7 @@ int dde1_process(const std::uint16_t* input, const std::int16_t* detail, std::ui
     return fail("dde coefficient calculate failed");
   }
   const StateLock lock;
-  enhance({input, count}, detail, *params, output);
+  vectorised<enhance>(std::span<const Y14>(input, count), detail, *params, output);
   return kOk;
 }
 

@@ -126,7 +126,7 @@ void mapFrame(Job job) {
   } else {
     kGamma.debug({"gamma_input_data[100] = %d", job.step()}, probe(job.input()));
     kGamma.debug({"rate = %f", job.step()}, static_cast<double>(params.strength));
-    blendWithTable(job.input(), params.table, params.strength, job.output());
+    vectorised<blendWithTable>(job.input(), params.table, params.strength, job.output());
     kGamma.debug({"gamma_output_data[100] = %d", job.step()}, probe(job.output()));
   }
 }
