@@ -6,11 +6,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+
+#include "platform/vectorised.hpp"
 
 namespace talov7::isp {
 
 /// Whether the code that includes this is built for a processor with the fused instruction. Kernels built
-/// for several widths choose for each width instead.
+/// for several widths choose for each width instead, through `vectorisedFused`.
 #if defined(__FMA__) || defined(__aarch64__)
 constexpr bool kFusedInstruction = true;
 #else
@@ -38,6 +41,18 @@ inline float fusedMultiplyAdd(float a, float b, float c) {
     const std::uint64_t odd = inexact && (bits & 1) == 0 ? bits + step : bits;
     return static_cast<float>(std::bit_cast<double>(odd));
   }
+}
+
+/// Runs a kernel whose body uses `fusedMultiplyAdd`, compiled for the chosen width: `kWithout` where that
+/// width lacks the instruction, as plain x86-64 code does, and `kWith` where it has it, as both vector widths
+/// do. They are the same body, with the instruction or without it.
+template <auto kWithout, auto kWith, typename... Arguments>
+decltype(auto) vectorisedFused(Arguments&&... arguments) {
+#ifdef TALOV7_WIDTH_KERNELS
+  return byWidth<kWithout, kWith, kWith>(std::forward<Arguments>(arguments)...);
+#else
+  return vectorised < kFusedInstruction ? kWith : kWithout > (std::forward<Arguments>(arguments)...);
+#endif
 }
 
 }  // namespace talov7::isp

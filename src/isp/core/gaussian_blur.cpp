@@ -51,34 +51,14 @@ void blurStrip(const std::uint16_t* input, ImageSize size, Window window, int ro
 }
 
 template <bool kFused>
-void blurRows(const std::uint16_t* input, ImageSize size, Window window, std::uint16_t* output) {
+TALOV7_VECTORISED void blurRows(const std::uint16_t* input, ImageSize size, Window window,
+                                std::uint16_t* output) {
   for (int row = 0; row < size.height; ++row) {
     for (int left = 0; left < size.width; left += kStrip) {
       blurStrip<kFused>(input, size, window, row, left, std::min(kStrip, size.width - left), output);
     }
   }
 }
-
-#ifdef TALOV7_WIDTH_KERNELS
-// Plain x86-64 code has no fused multiply-add instruction, and both vector widths have one.
-[[gnu::target("default"), gnu::flatten]] void blur(const std::uint16_t* input, ImageSize size, Window window,
-                                                   std::uint16_t* output) {
-  blurRows<false>(input, size, window, output);
-}
-[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void blur(const std::uint16_t* input, ImageSize size,
-                                                          Window window, std::uint16_t* output) {
-  blurRows<true>(input, size, window, output);
-}
-[[gnu::target("arch=x86-64-v4"), gnu::flatten]] void blur(const std::uint16_t* input, ImageSize size,
-                                                          Window window, std::uint16_t* output) {
-  blurRows<true>(input, size, window, output);
-}
-#else
-TALOV7_VECTORISED void blur(const std::uint16_t* input, ImageSize size, Window window,
-                            std::uint16_t* output) {
-  blurRows<kFusedInstruction>(input, size, window, output);
-}
-#endif
 
 /// The fixed weights are 256ths, so single precision is exact and integers give the same result.
 constexpr std::uint16_t weighFixed(std::uint32_t corners, std::uint32_t edges, std::uint32_t centre) {
@@ -256,7 +236,7 @@ void GaussianBlur::operator()(const std::uint16_t* input, ImageSize size, std::u
   if (side_ == kFixedSide) {
     blurFixedAtWidth(input, size, output);
   } else {
-    vectorised<blur>(input, size, Window{side_ / 2, weights_.data()}, output);
+    vectorisedFused<blurRows<false>, blurRows<true>>(input, size, Window{side_ / 2, weights_.data()}, output);
   }
 }
 

@@ -94,7 +94,8 @@ void mapImage(Job job, Levels<const Entry> curve) {
 }
 
 template <bool kFused>
-void blendCurve1With(const agc_priv_handle_1_t& params, Cuts cuts, Levels<std::uint16_t> curve) {
+TALOV7_VECTORISED void blendCurve1With(const agc_priv_handle_1_t& params, Cuts cuts,
+                                       Levels<std::uint16_t> curve) {
   const std::uint32_t total = bins[kY14Max];
   if (total == 0) return;
   const std::uint32_t range = std::min<std::uint32_t>(params.rangeGain * cuts.levels(), kY14Max);
@@ -107,26 +108,6 @@ void blendCurve1With(const agc_priv_handle_1_t& params, Cuts cuts, Levels<std::u
     curve[i] = static_cast<std::uint16_t>(truncateTo<std::int32_t>(blend));
   }
 }
-
-#ifdef TALOV7_WIDTH_KERNELS
-// Plain x86-64 code has no fused multiply-add instruction, and both vector widths have one.
-[[gnu::target("default"), gnu::flatten]] void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts,
-                                                          Levels<std::uint16_t> curve) {
-  blendCurve1With<false>(params, cuts, curve);
-}
-[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts,
-                                                                 Levels<std::uint16_t> curve) {
-  blendCurve1With<true>(params, cuts, curve);
-}
-[[gnu::target("arch=x86-64-v4"), gnu::flatten]] void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts,
-                                                                 Levels<std::uint16_t> curve) {
-  blendCurve1With<true>(params, cuts, curve);
-}
-#else
-TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, Levels<std::uint16_t> curve) {
-  blendCurve1With<kFusedInstruction>(params, cuts, curve);
-}
-#endif
 
 /// Where a table holds its first value, from level 0 on, and its last value, up to the top level.
 struct FlatEnds {
@@ -245,7 +226,7 @@ void agc1_process(Job job) {
   const std::uint32_t step = shareOf(job.size().count(), params.stepThdRatio);
   std::uint32_t sum = 0;
   for (std::uint32_t& bin : bins) bin = sum += std::min(bin, step);
-  vectorised<blendCurve1>(params, *cuts, levelsAt(curve));
+  vectorisedFused<blendCurve1With<false>, blendCurve1With<true>>(params, *cuts, levelsAt(curve));
   mapImage<std::uint16_t>(job, levelsAt(curve));
 }
 

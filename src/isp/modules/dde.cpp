@@ -97,7 +97,8 @@ Y14 enhanced(Y14 input, std::int16_t detail, float coefficient) {
 }
 
 template <bool kFused>
-void enhanceSamples(std::span<const Y14> input, const std::int16_t* detail, Params params, Y14* output) {
+TALOV7_VECTORISED void enhanceSamples(std::span<const Y14> input, const std::int16_t* detail, Params params,
+                                      Y14* output) {
   const CoefficientTable<kFused> table(params);
   if (table) {
     for (std::size_t i = 0; i < input.size(); ++i) {
@@ -110,29 +111,6 @@ void enhanceSamples(std::span<const Y14> input, const std::int16_t* detail, Para
         enhanced<kFused>(input[i], detail[i], coefficientOf<kFused>(std::abs(int{detail[i]}), params));
   }
 }
-
-#ifdef TALOV7_WIDTH_KERNELS
-// Plain x86-64 code has no fused multiply-add instruction, and both vector widths have one.
-[[gnu::target("default"), gnu::flatten]] void enhance(std::span<const Y14> input, const std::int16_t* detail,
-                                                      Params params, Y14* output) {
-  enhanceSamples<false>(input, detail, params, output);
-}
-[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void enhance(std::span<const Y14> input,
-                                                             const std::int16_t* detail, Params params,
-                                                             Y14* output) {
-  enhanceSamples<true>(input, detail, params, output);
-}
-[[gnu::target("arch=x86-64-v4"), gnu::flatten]] void enhance(std::span<const Y14> input,
-                                                             const std::int16_t* detail, Params params,
-                                                             Y14* output) {
-  enhanceSamples<true>(input, detail, params, output);
-}
-#else
-TALOV7_VECTORISED void enhance(std::span<const Y14> input, const std::int16_t* detail, Params params,
-                               Y14* output) {
-  enhanceSamples<kFusedInstruction>(input, detail, params, output);
-}
-#endif
 
 void enhanceFrame(Job job) {
   dde1_process(job.input().data(), job.common().detail_data, job.size().count(), &job.params<Params>(),
@@ -193,7 +171,8 @@ int dde1_process(const std::uint16_t* input, const std::int16_t* detail, std::ui
     return fail("dde coefficient calculate failed");
   }
   const StateLock lock;
-  vectorised<enhance>(std::span<const Y14>(input, count), detail, *params, output);
+  vectorisedFused<enhanceSamples<false>, enhanceSamples<true>>(std::span<const Y14>(input, count), detail,
+                                                               *params, output);
   return kOk;
 }
 

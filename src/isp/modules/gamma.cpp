@@ -84,38 +84,14 @@ void mapThroughKnees(std::span<const Y14> input, const Knees& knees, std::span<Y
 }
 
 template <bool kFused>
-void blendSamples(std::span<const Y14> input, const std::uint16_t* table, float strength,
-                  std::span<Y14> output) {
+TALOV7_VECTORISED void blendSamples(std::span<const Y14> input, const std::uint16_t* table, float strength,
+                                    std::span<Y14> output) {
   for (std::size_t i = 0; i < input.size(); ++i) {
     const Y14 sample = clampY14(input[i]);
     output[i] = truncateToY14(fusedMultiplyAdd<kFused>(strength, static_cast<float>(table[sample] - sample),
                                                        static_cast<float>(sample)));
   }
 }
-
-#ifdef TALOV7_WIDTH_KERNELS
-// Plain x86-64 code has no fused multiply-add instruction, and both vector widths have one.
-[[gnu::target("default"), gnu::flatten]] void blendWithTable(std::span<const Y14> input,
-                                                             const std::uint16_t* table, float strength,
-                                                             std::span<Y14> output) {
-  blendSamples<false>(input, table, strength, output);
-}
-[[gnu::target("arch=x86-64-v3"), gnu::flatten]] void blendWithTable(std::span<const Y14> input,
-                                                                    const std::uint16_t* table,
-                                                                    float strength, std::span<Y14> output) {
-  blendSamples<true>(input, table, strength, output);
-}
-[[gnu::target("arch=x86-64-v4"), gnu::flatten]] void blendWithTable(std::span<const Y14> input,
-                                                                    const std::uint16_t* table,
-                                                                    float strength, std::span<Y14> output) {
-  blendSamples<true>(input, table, strength, output);
-}
-#else
-TALOV7_VECTORISED void blendWithTable(std::span<const Y14> input, const std::uint16_t* table, float strength,
-                                      std::span<Y14> output) {
-  blendSamples<kFusedInstruction>(input, table, strength, output);
-}
-#endif
 
 void mapFrame(Job job) {
   const Params& params = job.params<Params>();
@@ -126,7 +102,8 @@ void mapFrame(Job job) {
   } else {
     kGamma.debug({"gamma_input_data[100] = %d", job.step()}, probe(job.input()));
     kGamma.debug({"rate = %f", job.step()}, static_cast<double>(params.strength));
-    vectorised<blendWithTable>(job.input(), params.table, params.strength, job.output());
+    vectorisedFused<blendSamples<false>, blendSamples<true>>(job.input(), params.table, params.strength,
+                                                             job.output());
     kGamma.debug({"gamma_output_data[100] = %d", job.step()}, probe(job.output()));
   }
 }
