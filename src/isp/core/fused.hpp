@@ -34,11 +34,13 @@ inline float fusedMultiplyAdd(float a, float b, float c) {
     // The sum's rounding error, exactly (two-sum); not a number where an operand is infinite or NaN.
     const double addendPart = sum - product;
     const double error = (product - (sum - addendPart)) + (addend - addendPart);
+    // Rounded to odd: an inexact sum is cut toward zero, where it went beyond the exact one, and then takes
+    // an odd last bit. Bits and magnitudes rise together, and whole-number steps keep it free of branches,
+    // which a sum's unforeseeable last bit would make costly.
     const auto bits = std::bit_cast<std::uint64_t>(sum);
-    // An inexact sum with an even last bit moves one step toward the exact one, which makes that bit odd.
-    const bool inexact = error > 0 || error < 0;
-    const std::uint64_t step = (error > 0) == (sum > 0) ? 1 : ~std::uint64_t{0};
-    const std::uint64_t odd = inexact && (bits & 1) == 0 ? bits + step : bits;
+    const auto inexact = static_cast<std::uint64_t>((error > 0) | (error < 0));
+    const auto beyond = static_cast<std::uint64_t>((error > 0) != (sum > 0));
+    const std::uint64_t odd = (bits - (inexact & beyond)) | inexact;
     return static_cast<float>(std::bit_cast<double>(odd));
   }
 }
