@@ -22,7 +22,7 @@ constexpr bool kFusedInstruction = false;
 
 /// `a * b + c` rounded once. Without the instruction: the product of two floats is exact as a double, and
 /// their sum, rounded to odd in its last bit, rounds to the same float as the exact sum, subnormals and
-/// overflow included. Inline and free of branches around the arithmetic, so that pixel loops vectorise.
+/// overflow included. Inline and free of branches, so that a pixel loop pays a few instructions for it.
 template <bool kInstruction = kFusedInstruction>
 inline float fusedMultiplyAdd(float a, float b, float c) {
   if constexpr (kInstruction) {
@@ -35,8 +35,8 @@ inline float fusedMultiplyAdd(float a, float b, float c) {
     const double addendPart = sum - product;
     const double error = (product - (sum - addendPart)) + (addend - addendPart);
     // Rounded to odd: an inexact sum is cut toward zero, where it went beyond the exact one, and then takes
-    // an odd last bit. Bits and magnitudes rise together, and whole-number steps keep it free of branches,
-    // which a sum's unforeseeable last bit would make costly.
+    // an odd last bit. Bits and magnitudes rise together. Whole-number steps keep it free of branches, which
+    // the sum's last bit, as good as random, would make costly.
     const auto bits = std::bit_cast<std::uint64_t>(sum);
     const auto inexact = static_cast<std::uint64_t>((error > 0) | (error < 0));
     const auto beyond = static_cast<std::uint64_t>((error > 0) != (sum > 0));
@@ -53,7 +53,8 @@ decltype(auto) vectorisedFused(Arguments&&... arguments) {
 #ifdef TALOV7_WIDTH_KERNELS
   return byWidth<kWithout, kWith, kWith>(std::forward<Arguments>(arguments)...);
 #else
-  return vectorised < kFusedInstruction ? kWith : kWithout > (std::forward<Arguments>(arguments)...);
+  constexpr auto kKernel = kFusedInstruction ? kWith : kWithout;
+  return vectorised<kKernel>(std::forward<Arguments>(arguments)...);
 #endif
 }
 
