@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "isp/core/fused.hpp"
 #include "isp/core/samples.hpp"
 #include "platform/intrinsics.hpp"
 #include "talov7/ir/vadozaess.hpp"
@@ -18,11 +19,15 @@ struct Window {
   const float* weights;
 };
 
+template <bool kFused>
 void addWeighted(float* sums, const std::uint16_t* samples, int count, float weight) {
-  for (int i = 0; i < count; ++i) sums[i] = std::fma(static_cast<float>(samples[i]), weight, sums[i]);
+  for (int i = 0; i < count; ++i) {
+    sums[i] = fusedMultiplyAdd<kFused>(static_cast<float>(samples[i]), weight, sums[i]);
+  }
 }
 
 /// Blurs `count` pixels of a row, from column `left` on. Places outside the image have the centre's value.
+template <bool kFused>
 void blurStrip(const std::uint16_t* input, ImageSize size, Window window, int row, int left, int count,
                std::uint16_t* output) {
   const std::ptrdiff_t start = std::ptrdiff_t{size.width} * row + left;
@@ -35,21 +40,22 @@ void blurStrip(const std::uint16_t* input, ImageSize size, Window window, int ro
       const float weight = *window.weights++;
       const int begin = std::clamp(-right - left, 0, count);
       const int end = rowExists ? std::clamp(size.width - right - left, begin, count) : begin;
-      addWeighted(sums, centres, begin, weight);
+      addWeighted<kFused>(sums, centres, begin, weight);
       if (begin < end) {
-        addWeighted(sums + begin, centres + (down * size.width + right + begin), end - begin, weight);
+        addWeighted<kFused>(sums + begin, centres + (down * size.width + right + begin), end - begin, weight);
       }
-      addWeighted(sums + end, centres + end, count - end, weight);
+      addWeighted<kFused>(sums + end, centres + end, count - end, weight);
     }
   }
   for (int i = 0; i < count; ++i) output[start + i] = truncateTo<std::uint16_t>(sums[i]);
 }
 
-TALOV7_VECTORISED void blur(const std::uint16_t* input, ImageSize size, Window window,
-                            std::uint16_t* output) {
+template <bool kFused>
+TALOV7_VECTORISED void blurRows(const std::uint16_t* input, ImageSize size, Window window,
+                                std::uint16_t* output) {
   for (int row = 0; row < size.height; ++row) {
     for (int left = 0; left < size.width; left += kStrip) {
-      blurStrip(input, size, window, row, left, std::min(kStrip, size.width - left), output);
+      blurStrip<kFused>(input, size, window, row, left, std::min(kStrip, size.width - left), output);
     }
   }
 }
@@ -230,7 +236,7 @@ void GaussianBlur::operator()(const std::uint16_t* input, ImageSize size, std::u
   if (side_ == kFixedSide) {
     blurFixedAtWidth(input, size, output);
   } else {
-    vectorised<blur>(input, size, Window{side_ / 2, weights_.data()}, output);
+    vectorisedFused<blurRows<false>, blurRows<true>>(input, size, Window{side_ / 2, weights_.data()}, output);
   }
 }
 

@@ -276,6 +276,16 @@ WindowMeans::WindowMeans(ImageSize size, MatrixSize window, const std::uint8_t* 
     if (term == terms_.end()) term = terms_.insert(term, {.along = pattern});
     term->down.push_back({y - window.height / 2, factor});
   }
+  // With fewer rows, adding them all costs no more than the two that change.
+  constexpr std::size_t kFewestSlidingRows = 5;
+  box_ = terms_.size() == 1 && terms_[0].down.size() >= kFewestSlidingRows &&
+         std::all_of(terms_[0].down.begin(), terms_[0].down.end(), [&](const Tap& tap) {
+           return tap.weight == 1 && tap.offset == (&tap - terms_[0].down.data()) - window.height / 2;
+         });
+}
+
+bool WindowMeans::slides(std::span<const Y14> frame, int y) const {
+  return box_ && y > 0 && y == lastRow_ + 1 && frame.data() == lastFrame_;
 }
 
 void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
@@ -289,8 +299,15 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   const auto shiftedSums = [&](int dx) { return columnSums + dx; };
 
   bool fresh = true;
+  if (slides(frame, y)) {
+    const int reach = terms_[0].down.back().offset;
+    const Y14* entering = frameRow(reach);
+    const Y14* leaving = frameRow(-reach - 1);
+    // Unsigned sums wrap, so the difference may go below zero on the way.
+    for (int x = 0; x < width; ++x) columnSums[x] += std::uint32_t{entering[x]} - std::uint32_t{leaving[x]};
+  }
   for (const Term& term : terms_) {
-    addAllTaps<Tap>(term.down, frameRow, columnSums, width, true);
+    if (!slides(frame, y)) addAllTaps<Tap>(term.down, frameRow, columnSums, width, true);
     columnSums_.repeatBorder();
     addAllTaps<Tap>(term.along, shiftedSums, sums, width, std::exchange(fresh, false));
   }
@@ -298,6 +315,8 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
   const ExactMean mean(weightSum_);
   for (int x = 0; x < width; ++x) means[x] = mean.ofSmallSum(sums[x]);
+  lastFrame_ = frame.data();
+  lastRow_ = y;
 }
 
 namespace {
