@@ -297,7 +297,8 @@ TEST_F(CalibrationData, WithoutDigestsOneDamagedTableAtATimeLeavesTheTargetsTrue
 }
 
 // A damaged cached table beside a digest that is missing, a folder or a pipe is compared with the camera's
-// copy, and read again from there.
+// copy, and read again from there; the dead-pixel map and the housing pattern, which the user's calibrations
+// write, are only checked for plausibility. Either way the table that serves gets a digest.
 TEST_F(CalibrationData, ADamagedTableWithoutAReadableDigestIsReadAgainFromTheFlash) {
   enum class Digest { missing, folder, pipe };
   for (std::size_t t = 0; t < std::size(kCachedTables); ++t) {

@@ -362,6 +362,7 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
     std::function<void(int variant)> run;
     std::vector<std::pair<Path, TableKind>> files;
     std::function<Data()> inMemory;
+    bool fileIsCache = false;  ///< The table serves as measured, saved or not.
   } calibrations[] = {
       {"offsets",
        [&](int variant) {
@@ -369,7 +370,8 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
          feedCalibrations(flatFrame(9000 + variant));
        },
        {{*client.bDataBinPath(), TableKind::offsets}},
-       [] { return bytesOfTables(imageAt(b_shutter_data)); }},
+       [] { return bytesOfTables(imageAt(b_shutter_data)); },
+       true},
       {"gains",
        [&](int variant) {
          // The hand-over sees the raw frame turned over.
@@ -395,7 +397,8 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
          feedCalibrations(frameOf([=](int, int column) { return column < 40 ? 8900 - variant : 9000; }));
        },
        {{configer.cover_d_path, TableKind::cover}},
-       [] { return bytesOfTables(imageAt(cover_data)); }},
+       [] { return bytesOfTables(imageAt(cover_data)); },
+       true},
       {"one point",
        [&](int variant) {
          client.secondCalibrationWithNewKTBTRecalSinglePoint(100 + variant / 10.0F, done.drift());
@@ -434,9 +437,13 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
         struck = fault.struck();
       }
       ASSERT_EQ(done.successes.size(), 1U);
-      EXPECT_EQ(done.successes[0], !struck);
+      EXPECT_EQ(done.successes[0], !struck || calibration.fileIsCache);
       if (struck) {
-        EXPECT_EQ(calibration.inMemory(), inMemory) << "the ISP goes back to its tables";
+        if (calibration.fileIsCache) {
+          EXPECT_NE(calibration.inMemory(), inMemory) << "the ISP uses the table as measured";
+        } else {
+          EXPECT_EQ(calibration.inMemory(), inMemory) << "the ISP goes back to its tables";
+        }
         EXPECT_EQ(contentsOf(tables), stored);
         std::vector<std::string> told;
         for (const Path& table : tables)
@@ -454,7 +461,9 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
       }
       const Data now = calibration.inMemory();
       setUpIsp();
-      EXPECT_EQ(calibration.inMemory(), now) << "a new set-up reads the same";
+      if (!struck || !calibration.fileIsCache) {
+        EXPECT_EQ(calibration.inMemory(), now) << "a new set-up reads the same";
+      }
       if (!struck) break;
     }
   }
