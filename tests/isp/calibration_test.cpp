@@ -202,6 +202,54 @@ TEST_F(Calibration, ARefusedTableIsToldUnderTheOperationThatMetIt) {
                           HasSubstr("initialWithConfiger: " + configer.nuc_t_path.filename().string())));
 }
 
+// Each table of the drift pair keeps a digest of one line, which earlier versions read. A pair that an
+// earlier version set aside whole (".damaged" added, with digests of either form) comes back when its digests
+// prove it intact, and stays aside otherwise.
+TEST_F(Calibration, APairThatAnEarlierVersionSetAsideComesBackWhenItsDigestsProveIt) {
+  client.secondCalibrationWithNewKTBTRecalSinglePoint(100, done.drift());
+  measure(levelOf(103));
+  const Path folder = client.ktDataBinPath()->parent_path();
+  const char* const pair[] = {"new_kt_data.bin", "new_bt_data.bin"};
+  for (const char* name : pair) {
+    EXPECT_EQ(outputOf("cd '" + folder.string() + "' && sha256sum " + name),
+              files::read(folder / (std::string(name) + ".sha256"))->text());
+  }
+  const std::string bothLines =
+      outputOf("cd '" + folder.string() + "' && sha256sum new_kt_data.bin new_bt_data.bin").value();
+  const struct {
+    const char* name;
+    bool twoLineDigests;
+    bool damaged;
+  } cases[] = {{"one line", false, false}, {"two lines", true, false}, {"damaged", true, true}};
+  for (const auto& [name, twoLineDigests, damaged] : cases) {
+    SCOPED_TRACE(name);
+    std::ignore = files::remove(folder / "new_kt_data.bin.group.sha256");
+    for (const char* table : pair) {
+      const Path file = folder / table;
+      if (twoLineDigests) {
+        ASSERT_TRUE(files::replace(digestPathOf(file), bytesOf(bothLines)));
+      }
+      ASSERT_TRUE(files::move(file, Path(file.string() + ".damaged")));
+      ASSERT_TRUE(files::move(digestPathOf(file), Path(file.string() + ".damaged.sha256")));
+    }
+    if (damaged) {
+      const Path aside = folder / "new_bt_data.bin.damaged";
+      const Data bytes = files::read(aside).value();
+      std::vector<std::uint8_t> changed(bytes.begin(), bytes.end());
+      changed[0] ^= 1;
+      ASSERT_TRUE(files::replace(aside, changed));
+    }
+    setUpIsp();
+    EXPECT_NEAR(reading(levelOf(103)), damaged ? 103 : 100, 0.15);
+    EXPECT_EQ(files::exists(folder / "new_kt_data.bin.damaged"), damaged);
+    if (damaged) break;
+    for (const char* table : pair) {
+      EXPECT_EQ(outputOf("cd '" + folder.string() + "' && sha256sum -c " + table + ".sha256"),
+                std::string(table) + ": OK\n");
+    }
+  }
+}
+
 TEST_F(Calibration, OnePointShiftsTheReadingsAndClearingUndoesIt) {
   client.secondCalibrationWithNewKTBTRecalSinglePoint(100, done.drift());
   measure(levelOf(103));
