@@ -8,6 +8,7 @@
 
 #include "isp/client/state.hpp"
 #include "isp/core/calibration_tables.hpp"
+#include "platform/memory_file.hpp"
 #include "talov7/isp/sensor/ir_sensor.hpp"
 #include "talov7/platform/bundle.hpp"
 #include "talov7/platform/console.hpp"
@@ -63,6 +64,10 @@ bool saveTables(const CalibrationResult& result, TableScope scope, std::vector<T
       const std::string why = file.empty() ? "cannot be saved: its folder cannot be made: " + table.whyNoFile
                                            : std::string("cannot be saved: it lies in the read-only bundle");
       faults.push_back({table.name, file, why, remedyFor(result)});
+    } else if (MemoryFile::nameAt(file)) {
+      faults.push_back({table.name, file,
+                        "cannot be saved: its cache cannot be written, so it is held in memory",
+                        remedyFor(result)});
     } else {
       group.push_back({file, table.content});
     }

@@ -11,6 +11,7 @@
 #include "isp/core/set_up.hpp"
 #include "isp/core/state_lock.hpp"
 #include "isp/sensor/registers.hpp"
+#include "platform/memory_file.hpp"
 #include "talov7/isp/modules/dpc.hpp"
 #include "talov7/isp/modules/kbc.hpp"
 #include "talov7/isp/modules/ktbt.hpp"
@@ -52,12 +53,18 @@ std::span<std::uint8_t> deadPixelTable() {
   return {dp_table, (imageSamples() + 7) / 8};
 }
 
+/// A configured table's name for the host: a table that could not be cached is held in a memory file, whose
+/// path says only its number.
+std::string nameOf(const Path& file) {
+  return MemoryFile::nameAt(file).value_or(file.filename().string());
+}
+
 CalibrationResult::Table deadPixelBitmap(const Path& file) {
-  return {file.filename(), file, Data::copyOf(deadPixelTable()), TableKind::deadPixels};
+  return {nameOf(file), file, Data::copyOf(deadPixelTable()), TableKind::deadPixels};
 }
 
 CalibrationResult::Table housingPattern(const Path& file) {
-  return {file.filename(), file, Data::copyOf(imageAt(cover_data)), TableKind::cover};
+  return {nameOf(file), file, Data::copyOf(imageAt(cover_data)), TableKind::cover};
 }
 
 /// What puts the tables back as they are now.
