@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/immortal.hpp"
 #include "platform/text.hpp"
 
 namespace talov7::isp {
@@ -279,6 +280,7 @@ int worthOf(const Path& file, const Path& copy, TableKind kind, TableScope scope
 void makeRoomForASetAside(const Path& file, std::vector<std::pair<int, Path>>& copies, TableKind kind,
                           TableScope scope, Bytes camerasOwn) {
   std::vector<int> worths;
+  worths.reserve(copies.size());
   for (const auto& copy : copies) worths.push_back(worthOf(file, copy.second, kind, scope, camerasOwn));
   while (copies.size() >= static_cast<std::size_t>(kKeptSetAsides)) {
     // The last of the least worth, as the copies run oldest first.
@@ -433,13 +435,17 @@ std::string setAside(const Path& file, TableKind kind, TableScope scope, Bytes c
 
 namespace {
 
-/// How often each folder is held by this thread, so that it is locked once.
-thread_local std::map<std::string, int> heldFolders;
+/// How often each folder is held by this thread, so that it is locked once. Empty whenever the thread holds
+/// none, so that nothing is lost with a thread that ends.
+std::map<std::string, int>& heldFolders() {
+  thread_local Immortal<std::map<std::string, int>> held;
+  return *held;
+}
 
 }  // namespace
 
 FolderLock::FolderLock(const Path& folder) : folder_(folder.lexically_normal().string()) {
-  if (heldFolders[folder_]++ > 0) return;
+  if (heldFolders()[folder_]++ > 0) return;
   // The folder itself holds the lock, so that no file is left in it for the lock's sake.
   descriptor_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ < 0) return;
@@ -452,7 +458,7 @@ FolderLock::FolderLock(const Path& folder) : folder_(folder.lexically_normal().s
 }
 
 FolderLock::~FolderLock() {
-  if (--heldFolders[folder_] == 0) heldFolders.erase(folder_);
+  if (--heldFolders()[folder_] == 0) heldFolders().erase(folder_);
   // Closing lets go of the lock.
   if (descriptor_ >= 0) ::close(descriptor_);
 }
