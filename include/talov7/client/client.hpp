@@ -210,10 +210,12 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   /// Measures a blackbody of that temperature in the middle of the image as the low point.
   void secondCalibrationWithDoubleLowPoint(float celsius, const Completion& completion);
 
-  /// Measures the high point, writes the new drift tables to the camera and ends with a shutter cycle.
+  /// Measures the high point, writes the new drift tables to the camera and ends with a shutter cycle. When
+  /// the tables cannot be saved it fails with `kCalibrationNotSaved`, and the camera keeps its tables.
   void secondCalibrationWithDoubleHighPointTemp(float celsius, const Completion& completion);
 
   /// Measures the housing pattern on a uniform scene, writes it to the camera and ends with a shutter cycle.
+  /// The camera's flash is its home: a cache that cannot be written is only told to the observers.
   void rmvcCalibration(const Completion& completion);
 
   /// Puts the factory's temperature tables back into the camera and deletes the calibration files.
