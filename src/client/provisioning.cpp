@@ -69,9 +69,9 @@ bool isUsersOwn(isp::TableKind kind) {
 
 /// One pass over the items of a gain. A cached table is used when it passes its checks and has a digest. One
 /// without a digest is given one when the user's calibration writes it, and is compared with the flash's copy
-/// first otherwise. Otherwise the flash's copy replaces it when that passes its checks, and serves from memory
-/// when it cannot be cached; otherwise the bundle's default stands in. The host hears of every table that
-/// failed and of every stand-in for the camera's own table, once.
+/// first otherwise. Otherwise the flash's copy replaces it when that passes its checks, and serves from
+/// memory when it cannot be cached; otherwise the bundle's default stands in. The host hears of every table
+/// that failed and of every stand-in for the camera's own table, once.
 class Provider {
  public:
   /// What the host hears of a table: its file name and path, what was wrong and what was done instead.
