@@ -250,6 +250,29 @@ TEST_F(Calibration, APairThatAnEarlierVersionSetAsideComesBackWhenItsDigestsProv
   }
 }
 
+// An earlier version that saves a single point after this one leaves this one's tie, which still names the
+// factory's drift gains that every single point keeps: the pair that it saved is the user's, and answers.
+TEST_F(Calibration, APairThatAnEarlierVersionSavedSinceAnswers) {
+  client.secondCalibrationWithNewKTBTRecalSinglePoint(100, done.drift());
+  measure(levelOf(103));
+  const Path kt = *client.ktDataBinPath();
+  const Path bt = *client.btDataBinPath();
+  const Path tie = tiePathOf(kt);
+  const Data firstTie = files::read(tie).value();
+  const Data gains = files::read(kt).value();
+  client.secondCalibrationWithNewKTBTRecalSinglePoint(110, done.drift());
+  measure(levelOf(103));
+  ASSERT_EQ(files::read(kt), gains);
+  ASSERT_TRUE(files::replace(tie, firstTie.bytes()));
+  std::filesystem::last_write_time(tie, std::filesystem::last_write_time(bt) - std::chrono::seconds(1));
+
+  setUpIsp();
+  EXPECT_NEAR(reading(levelOf(103)), 110, 0.15);
+  EXPECT_FALSE(files::exists(Path(bt.string() + ".damaged.1")));
+  EXPECT_EQ(outputOf("cd '" + kt.parent_path().string() + "' && sha256sum -c " + tie.filename().string()),
+            "new_kt_data.bin: OK\nnew_bt_data.bin: OK\n");
+}
+
 TEST_F(Calibration, OnePointShiftsTheReadingsAndClearingUndoesIt) {
   client.secondCalibrationWithNewKTBTRecalSinglePoint(100, done.drift());
   measure(levelOf(103));

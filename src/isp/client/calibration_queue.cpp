@@ -80,6 +80,8 @@ bool saveTables(const CalibrationResult& result, TableScope scope, std::vector<T
   before.reserve(group.size());
   for (const StoredTable& table : group)
     before.emplace_back(Before(table.file), Before(digestPathOf(table.file)));
+  const Path tie = tiePathOf(group.front().file);
+  const Before tieBefore(tie);
   errno = 0;
   if (isp::saveTables(group)) return true;
   // Taken before the files are put back, which makes calls of its own.
@@ -88,6 +90,7 @@ bool saveTables(const CalibrationResult& result, TableScope scope, std::vector<T
     before[i].first.putBack(group[i].file);
     before[i].second.putBack(digestPathOf(group[i].file));
   }
+  if (group.size() > 1) tieBefore.putBack(tie);
   for (const StoredTable& table : group) {
     faults.push_back(
         {table.file.filename(), table.file,
@@ -139,7 +142,9 @@ void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
         }
         tell(operation, faults);
         unsavedTables = std::nullopt;
-        if (!faults.empty()) unsavedTables = faults.front().fileName + " " + faults.front().problem;
+        // A table that fails its checks is a measurement gone wrong, not one that cannot be saved.
+        if (plausible && !faults.empty())
+          unsavedTables = faults.front().fileName + " " + faults.front().problem;
         if (done) complete(done, result);
         unsavedTables = std::nullopt;
       });

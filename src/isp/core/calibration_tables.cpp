@@ -381,7 +381,20 @@ TieCheck checkTie(std::span<const StoredTable> group) {
     return lines.find(digestLine(table.file, table.content.bytes())) != std::string_view::npos;
   });
   if (matching == 0) return TieCheck::stale;
-  return static_cast<std::size_t>(matching) == group.size() ? TieCheck::whole : TieCheck::half;
+  if (static_cast<std::size_t>(matching) == group.size()) return TieCheck::whole;
+  // A save writes the tie before its tables, so a table that it did not reach is older than the tie. One
+  // written after it that the tie does not name, with a digest of its own, was saved by an earlier version,
+  // which may keep a table of the pair as it was, as a single point keeps the factory's drift gains.
+  std::error_code error;
+  const auto tied = std::filesystem::last_write_time(tiePathOf(group.front().file), error);
+  const bool savedSince = !error && std::all_of(group.begin(), group.end(), [&](const StoredTable& table) {
+    if (lines.find(digestLine(table.file, table.content.bytes())) != std::string_view::npos) return true;
+    std::error_code unknown;
+    const std::optional<Data> digest = files::read(digestPathOf(table.file), kLongestDigest);
+    return std::filesystem::last_write_time(table.file, unknown) > tied && !unknown && digest &&
+           matchesDigest(table.file, table.content.bytes(), digest->text());
+  });
+  return savedSince ? TieCheck::stale : TieCheck::half;
 }
 
 bool takeBackSetAside(std::span<const std::pair<Path, TableKind>> group, TableScope scope) {
@@ -444,7 +457,8 @@ std::map<std::string, int>& heldFolders() {
 
 }  // namespace
 
-FolderLock::FolderLock(const Path& folder) : folder_(folder.lexically_normal().string()) {
+FolderLock::FolderLock(const Path& folder)
+    : folder_((folder.lexically_normal() / "").string()) {  // One name for "a/b" and "a/b/".
   if (heldFolders()[folder_]++ > 0) return;
   // The folder itself holds the lock, so that no file is left in it for the lock's sake.
   descriptor_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -100,8 +100,9 @@ Path tiePathOf(const Path& firstTable);
 enum class TieCheck {
   absent,  ///< There is none: saved before ties existed, or by an earlier version.
   whole,   ///< All are the tables that it names.
-  stale,   ///< None is: an earlier version, which knows no tie, has saved them all since.
-  half,    ///< Some are and some are not: a save stopped midway.
+  stale,   ///< An earlier version, which knows no tie, has saved them since: none is, or each that is not
+           ///< was written after the tie, with a digest of its own that it matches.
+  half,    ///< Some are, and one that is not is older than the tie: a save stopped midway.
 };
 TieCheck checkTie(std::span<const StoredTable> group);
 
