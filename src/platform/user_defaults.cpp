@@ -68,7 +68,7 @@ class Store {
     // A file that cannot be read now, or is not there, must not cost the keys this process knows; nor may
     // the file cost the keys whose own writes failed, which it does not hold.
     const Dictionary& known = values();
-    Dictionary merged = stored ? std::move(*stored) : known;
+    Dictionary merged = stored ? std::move(*stored) : Dictionary(known);
     if (loadedFrom_.native() != unsavedIn_.native()) {
       unsaved_.clear();
       unsavedIn_ = loadedFrom_;
