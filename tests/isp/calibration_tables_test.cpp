@@ -1,7 +1,12 @@
 // What each kind of stored calibration table may hold.
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "harness/file_fault.hpp"
@@ -181,6 +186,39 @@ TEST(CalibrationTables, APairSavedTogetherIsNeverHalfNewBesideHalfOld) {
       if (!struck) break;
     }
   }
+}
+
+constexpr const char* kSavingChild = "TALOV7_TABLE_SAVING_CHILD";
+const Bytes kSaved = {1, 2, 3};
+
+/// In a child (see `startChild`): saves `kSaved` as the table at the path given, and ends with 0 when saved.
+class SavingChild : public testing::Environment {
+ public:
+  void SetUp() override {
+    const char* table = std::getenv(kSavingChild);
+    if (table != nullptr) _exit(isp::saveTable(table, kSaved) ? EXIT_SUCCESS : EXIT_FAILURE);
+  }
+};
+
+testing::Environment* const savingChild = testing::AddGlobalTestEnvironment(new SavingChild);
+
+// A save in another process waits while a look at the folder's tables is going on, so that the look never
+// meets a table midway between old and new, and is done once the look is.
+TEST(CalibrationTables, ASaveInAnotherProcessWaitsWhileTheFolderIsHeld) {
+  const Path folder = scratchDirectory();
+  const Path table = folder / "dp.bin";
+  pid_t child = -1;
+  {
+    const isp::FolderLock held(folder);
+    child = startChild({std::string(kSavingChild) + "=" + table.string()}, "CalibrationTables.*");
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(files::exists(table)) << "saved while the folder was held";
+  }
+  EXPECT_EQ(waitForChild(child), EXIT_SUCCESS);
+  const std::optional<Data> saved = files::read(table);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(std::ranges::equal(saved->bytes(), kSaved));
 }
 
 }  // namespace
