@@ -22,6 +22,7 @@
 namespace talov7::test {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::UnorderedElementsAreArray;
 
@@ -533,6 +534,28 @@ TEST_F(CalibrationData, WithoutACacheFolderNoPathOutlivesTheTablesInMemory) {
     EXPECT_FALSE(path && path->string().starts_with("/proc/")) << *path;
   }
   files::remove(device);
+}
+
+// The offset table is measured at every shutter cycle and its file only caches it: a user folder that cannot
+// be made costs no reading and is told, and where the file system keeps no locks the table is saved all the
+// same.
+TEST_F(CalibrationData, AUserFolderThatCannotBeWrittenCostsNoReading) {
+  const Path calibrations = sandbox::documents() / "isp_cal";
+  ASSERT_TRUE(stop());
+  files::remove(calibrations);
+  ASSERT_TRUE(files::replace(calibrations, bytesOf(std::string("in the way"))));
+  EXPECT_LT(worstErrorAfterStart().value_or(INFINITY), 0.5);
+  EXPECT_THAT(host->heard.get().rejectedTables,
+              Contains("b_data.bin: the ISP uses it as measured; its file is only a cache of it"));
+  ASSERT_TRUE(stop());
+  files::remove(calibrations);
+  {
+    const LocksRefused refused;
+    EXPECT_LT(worstErrorAfterStart().value_or(INFINITY), 0.5);
+    EXPECT_THAT(host->heard.get().rejectedTables, ElementsAre());
+    ASSERT_TRUE(stop());
+  }
+  EXPECT_TRUE(outsideToolAccepts(userFolder / "b_data.bin"));
 }
 
 TEST_F(CalibrationData, AFlashTableThatFailsIsNotCachedAndTheBundlesDefaultStandsIn) {
