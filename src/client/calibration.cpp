@@ -30,8 +30,10 @@ Error notMeasured() {
 Error noTable() {
   const std::optional<std::string> unsaved = TQISPClient::ispClient().unsavedTables();
   if (!unsaved) return notMeasured();
-  const std::string text = "the calibration table cannot be saved: " + *unsaved;
-  return {kCalibrationErrorDomain, kCalibrationNotSaved, {{Error::kDescriptionKey, text}, {"info", text}}};
+  // It names the file and says that it cannot be saved, and why.
+  return {kCalibrationErrorDomain,
+          kCalibrationNotSaved,
+          {{Error::kDescriptionKey, *unsaved}, {"info", *unsaved}}};
 }
 
 bool refusesWithoutStream(const TQClient::Completion& completion) {

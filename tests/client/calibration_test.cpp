@@ -165,8 +165,7 @@ TEST_F(Calibration, OneWhoseFileCannotBeSavedFailsAndChangesNothing) {
   EXPECT_FALSE(high);
   EXPECT_EQ(high.code(), kCalibrationNotSaved);
   EXPECT_THAT(high.error->userInfo.at(Error::kDescriptionKey),
-              testing::MatchesRegex("the calibration table cannot be saved: new_.t_data.bin cannot be saved: "
-                                    "Input/output error"));
+              testing::MatchesRegex("new_.t_data.bin cannot be saved: Input/output error"));
   show(sim::Scene({70}));
   EXPECT_NEAR(measure(), drifted, 0.3);
   EXPECT_TRUE(changedJust(factory, {}));
