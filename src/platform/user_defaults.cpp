@@ -65,16 +65,28 @@ class Store {
     const FileLock fileLock(sandbox::preferences() / kLockName);
     std::optional<Dictionary> stored = readValues();
     std::unique_lock lock(valuesMutex_);
-    // A file that cannot be read now, or is not there, must not cost the keys this process knows.
-    Dictionary merged = stored ? std::move(*stored) : values();
-    if (value.isNull()) {
-      merged.erase(key);
-    } else {
-      merged[key] = std::move(value);
+    // A file that cannot be read now, or is not there, must not cost the keys this process knows; nor may
+    // the file cost the keys whose own writes failed, which it does not hold.
+    const Dictionary& known = values();
+    Dictionary merged = stored ? std::move(*stored) : Dictionary(known);
+    if (loadedFrom_.native() != unsavedIn_.native()) {
+      unsaved_.clear();
+      unsavedIn_ = loadedFrom_;
+    }
+    unsaved_[key] = std::move(value);
+    for (const auto& [changed, newValue] : unsaved_) {
+      if (newValue.isNull()) {
+        merged.erase(changed);
+      } else {
+        merged[changed] = newValue;
+      }
     }
     values_ = merged;
     lock.unlock();
-    return files::replace(sandbox::preferences() / kFileName, bytesOf(Value(std::move(merged)).toJson()));
+    if (!files::replace(sandbox::preferences() / kFileName, bytesOf(Value(std::move(merged)).toJson())))
+      return false;
+    unsaved_.clear();
+    return true;
   }
 
  private:
@@ -91,6 +103,10 @@ class Store {
   std::mutex valuesMutex_;
   Path loadedFrom_;
   Dictionary values_;
+  /// The keys set or removed (null) since the last write that succeeded in the sandbox `unsavedIn_`, under
+  /// `fileMutex_`.
+  Dictionary unsaved_;
+  Path unsavedIn_;
 };
 
 Store& store() {

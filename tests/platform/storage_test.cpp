@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
 #include "talov7/platform/app.hpp"
 #include "talov7/platform/bundle.hpp"
@@ -156,6 +157,26 @@ TEST(UserDefaults, AFileThatCannotBeReadCostsNoKeyThatTheProcessKnows) {
   ASSERT_TRUE(user_defaults::set("c", 3));
   const Value stored = Value::fromJson(files::read(file).value_or(Data()).text()).value_or(Value());
   EXPECT_EQ(stored, Value(Dictionary{{"a", 1}, {"b", 2}, {"c", 3}}));
+}
+
+// A setting whose write failed stays in memory, and is written with the next one that succeeds, even when the
+// file has been read again in between.
+TEST(UserDefaults, ASettingThatCannotBeWrittenIsNotLostWithTheNextOne) {
+  ASSERT_TRUE(user_defaults::set("kept", 1) && user_defaults::set("dropped", 2));
+  const auto failsToWrite = [](const std::string& key, Value value) {
+    // The first step makes the lock file, which the setting does without; the second makes the new file.
+    const FileFault fault(2);
+    return !user_defaults::set(key, std::move(value)) && fault.struck();
+  };
+  EXPECT_TRUE(failsToWrite("unwritten", 3));
+  EXPECT_TRUE(failsToWrite("dropped", {}));
+  EXPECT_TRUE(failsToWrite("later", 4));
+  EXPECT_EQ(user_defaults::get("unwritten"), Value(3)) << "the file, read again, does not hold it";
+  EXPECT_TRUE(user_defaults::get("dropped").isNull());
+  ASSERT_TRUE(user_defaults::set("last", 5));
+  const Value stored =
+      Value::fromJson(files::read(sandbox::preferences() / "defaults.json").value_or(Data()).text()).value();
+  EXPECT_EQ(stored, Value(Dictionary{{"kept", 1}, {"unwritten", 3}, {"later", 4}, {"last", 5}}));
 }
 
 TEST(Value, RefusesIntegersThatDoNotExist) {

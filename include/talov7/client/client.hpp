@@ -27,6 +27,8 @@ inline constexpr int kCalibrationNotMeasured = -101;  ///< The frames ended, or 
 /// No usable copy of a calibration table: neither cached, nor in the camera's flash, nor in the bundle. The
 /// description names the table's file.
 inline constexpr int kCalibrationTableUnusable = -102;
+/// The calibration measured its table but cannot save it; the description names the file and the cause.
+inline constexpr int kCalibrationNotSaved = -103;
 
 /// The SDK's front door: one for the process. A host calls `setConfiger`, adds an observer, starts the
 /// stream and runs a shutter cycle, and keeps the `MainLoop` running.
@@ -208,10 +210,12 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   /// Measures a blackbody of that temperature in the middle of the image as the low point.
   void secondCalibrationWithDoubleLowPoint(float celsius, const Completion& completion);
 
-  /// Measures the high point, writes the new drift tables to the camera and ends with a shutter cycle.
+  /// Measures the high point, writes the new drift tables to the camera and ends with a shutter cycle. When
+  /// the tables cannot be saved it fails with `kCalibrationNotSaved`, and the camera keeps its tables.
   void secondCalibrationWithDoubleHighPointTemp(float celsius, const Completion& completion);
 
   /// Measures the housing pattern on a uniform scene, writes it to the camera and ends with a shutter cycle.
+  /// The camera's flash is its home: a cache that cannot be written is only told to the observers.
   void rmvcCalibration(const Completion& completion);
 
   /// Puts the factory's temperature tables back into the camera and deletes the calibration files.
