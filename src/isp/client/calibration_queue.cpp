@@ -80,6 +80,15 @@ bool saveTables(const std::vector<CalibrationResult::Table>& tables, TableScope 
   return false;
 }
 
+/// What a host is told of a calibration that failed: its own cause, or else the first table that could not be
+/// saved.
+std::string failureOf(const CalibrationResult& result, const std::vector<TableFault>& faults) {
+  if (result.success) return {};
+  if (!result.failure.empty()) return result.failure;
+  if (!faults.empty()) return faults.front().fileName + " " + faults.front().problem;
+  return "the measurement gave no result";
+}
+
 Data tableOf(const CalibrationResult& result, std::size_t index) {
   return result.success ? result.tables[index].content : Data();
 }
@@ -108,7 +117,13 @@ void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
         std::uint64_t setUp = 0;
         {
           const StateLock lock;
-          if (chains && context.handOver.isValid(ticket)) result = std::invoke(procedure, calibrations);
+          if (!chains) {
+            result.failure = "the ISP is not set up: start the stream first";
+          } else if (!context.handOver.isValid(ticket)) {
+            result.failure = "the frames stopped before it began";
+          } else {
+            result = std::invoke(procedure, calibrations);
+          }
           scope = scopeOf(context.configer);
           setUp = setUps;
         }
@@ -120,7 +135,9 @@ void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
           if (result.undo && chains && setUps == setUp) result.undo();
         }
         tell(operation, faults);
+        calibrationFailure = failureOf(result, faults);
         if (done) complete(done, result);
+        calibrationFailure.clear();
       });
 }
 
@@ -224,6 +241,14 @@ bool TQISPClient::isWaitingForImageCalibration() const {
 
 void TQISPClient::setIsWaitingForImageCalibration(bool waiting) {
   state_->isWaitingForImageCalibration = waiting;
+}
+
+}  // namespace talov7
+
+namespace talov7 {
+
+std::string TQISPClient::calibrationFailure() const {
+  return state_->calibrationFailure;
 }
 
 }  // namespace talov7

@@ -27,6 +27,11 @@ struct CalibrationResult {
   /// Gives the ISP back the tables that it had before, for when the new ones cannot be saved. Under the
   /// `StateLock`, on the same set-up.
   std::function<void()> undo = {};
+  /// Why it failed, in words for the host; empty where the procedure does not know.
+  std::string failure = {};
+
+  /// A failure for `why`.
+  static CalibrationResult failed(std::string why) { return {.failure = std::move(why)}; }
 };
 
 /// The calibration procedures. Each is called on the calibration queue, on an ISP that is set up, under the
@@ -65,8 +70,8 @@ class Calibrations {
   /// A table of the user calibration folder.
   CalibrationResult::Table userTable(const char* name, Data content, TableKind kind) const;
 
-  /// Takes the frames of one point of the second calibration; false when they do not come.
-  bool averageBlackbody();
+  /// Takes the frames of one point of the second calibration; why not, when they do not come.
+  std::optional<std::string> averageBlackbody();
   CalibrationResult installDrift(const std::uint16_t* kt, const std::int16_t* bt);
 
   StageContext& context_;
