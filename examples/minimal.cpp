@@ -23,9 +23,18 @@ int main() {
 
   TQClient& client = TQClient::client();
   const auto thermometer = std::make_shared<Thermometer>();
-  client.startStream([&](bool started, const std::optional<Error>&) {
-    if (!started) std::exit(1);
-    client.openShutter([&](bool) { client.addParamObserver(thermometer); });
+  client.startStream([&](bool started, const std::optional<Error>& error) {
+    if (!started) {
+      std::fprintf(stderr, "the stream did not start: %s\n", error->localizedDescription().c_str());
+      std::exit(1);
+    }
+    client.openShutter([&](bool cycled) {
+      if (!cycled) {
+        std::fprintf(stderr, "the shutter cycle failed: temperatures are not valid\n");
+        std::exit(1);
+      }
+      client.addParamObserver(thermometer);
+    });
   });
   MainLoop::run();
 }
