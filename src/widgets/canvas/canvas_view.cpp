@@ -14,7 +14,7 @@ namespace {
 using Kind = TQCanvasShapeType;
 
 constexpr Kind kKinds[] = {Kind::dot, Kind::line, Kind::rect, Kind::circle};
-constexpr Kind kTableKinds[] = {Kind::dot, Kind::line, Kind::rect};
+constexpr Kind kTableKinds[] = {Kind::dot, Kind::line, Kind::rect, Kind::circle};
 
 constexpr std::int64_t kDefaultItemCount = 3;
 constexpr std::uint64_t kMostItems = 15;
