@@ -29,6 +29,14 @@ Error notMeasured() {
           {{Error::kInfoKey, TQISPClient::ispClient().calibrationFailure()}}};
 }
 
+/// Inside a calibration's completion: why it gave no table.
+Error noTable() {
+  const std::optional<std::string> unsaved = TQISPClient::ispClient().unsavedTables();
+  if (!unsaved) return notMeasured();
+  const std::string text = "the calibration table cannot be saved: " + *unsaved;
+  return {kCalibrationErrorDomain, kCalibrationNotSaved, {{Error::kDescriptionKey, text}, {"info", text}}};
+}
+
 bool refusesWithoutStream(const TQClient::Completion& completion) {
   if (TQClient::isStreaming()) return false;
   callIfGiven(
@@ -132,7 +140,7 @@ void TQClient::secondCalibrationWithDoubleLowPoint(float celsius, const Completi
 
 void TQClient::secondCalibrationWithDoubleHighPointTemp(float celsius, const Completion& completion) {
   const auto install = [this, completion](const Data& kt, const Data& bt) {
-    if (kt.empty() || bt.empty()) return postToMain(completion, false, notMeasured());
+    if (kt.empty() || bt.empty()) return postToMain(completion, false, noTable());
     writeBack([high = measuredSetUp().gainHigh, kt, bt] { return storeDriftTables(high, kt, bt); },
               kSettlingTime, completion);
   };
@@ -142,7 +150,7 @@ void TQClient::secondCalibrationWithDoubleHighPointTemp(float celsius, const Com
 
 void TQClient::rmvcCalibration(const Completion& completion) {
   const auto install = [this, completion](const Data& cover) {
-    if (cover.empty()) return postToMain(completion, false, notMeasured());
+    if (cover.empty()) return postToMain(completion, false, noTable());
     writeBack([setUp = measuredSetUp(), cover] { return storeCover(setUp, cover); }, 0s, completion);
   };
   measure(completion, [&](TQISPClient& isp) { isp.rmvcCalibration(install); });

@@ -62,8 +62,14 @@ std::string joined(const std::optional<std::string>& first, const std::string& s
   return first ? *first + ", and " + second : second;
 }
 
+/// Whether the user's own calibration writes the cached table: the dead-pixel map and the housing pattern.
+bool isUsersOwn(isp::TableKind kind) {
+  return kind == isp::TableKind::deadPixels || kind == isp::TableKind::cover;
+}
+
 /// One pass over the items of a gain. A cached table is used when it passes its checks and has a digest; one
-/// without a digest is compared with the flash's copy first. Otherwise the flash's copy replaces it when that
+/// without a digest is given one when the user's calibration writes it, and is compared with the flash's copy
+/// first otherwise. Otherwise the flash's copy replaces it when that
 /// passes its checks, and serves from memory when it cannot be cached; otherwise the bundle's default stands
 /// in. The host hears of every table that failed and of every stand-in for the camera's own table, once.
 class Provider {
@@ -84,12 +90,21 @@ class Provider {
   const std::vector<std::shared_ptr<const MemoryFile>>& inMemory() const { return inMemory_; }
 
   Path provide(const flash::Layout& layout) {
+    // A calibration in another process may be saving this table meanwhile.
+    const std::optional<isp::FolderLock> lock =
+        cache_ ? std::optional<isp::FolderLock>(std::in_place, *cache_) : std::nullopt;
     source_[static_cast<std::size_t>(layout.item)] = Source::cache;
     Path file = cache_ ? *cache_ / layout.cacheFile : Path();
     isp::TableCheck check;
     check.problem = "has no cache";
     if (cache_) check = isp::checkStoredTable(layout.kind, {high_}, file);
     if (check && check.hasDigest) return file;
+    if (check && isUsersOwn(layout.kind)) {
+      // The user's calibration writes this table, so the camera's copy differs from it by nature.
+      std::ignore =
+          isp::clearPlaceOf(isp::digestPathOf(file)) && isp::writeDigest(file, check.content->bytes());
+      return file;
+    }
     std::optional<std::string> cached = !cache_ || isp::isAbsent(file) ? std::nullopt : check.problem;
     std::string flashProblem;
     const std::optional<Data> table = fetch(layout, flashProblem);

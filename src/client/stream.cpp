@@ -115,7 +115,15 @@ void TQClient::stopStream(Completion completion) {
     std::optional<Error> error;
     TQISPCamera::stopStream(&error);
     // The camera's tables that could not be cached serve this stream only; the next start reads them again.
-    state_->files.with([](CalibrationFiles& files) { files.forgetInMemory(); });
+    state_->files.with([](CalibrationFiles& files) {
+      // The camera facade must not keep a path whose number the process may give to another file.
+      TQISPCamera& camera = TQISPCamera::camera();
+      for (const std::shared_ptr<const MemoryFile>& file : files.inMemory) {
+        if (camera.h_smartDataPath() == file->path()) camera.setH_smartDataPath(std::nullopt);
+        if (camera.l_smartDataPath() == file->path()) camera.setL_smartDataPath(std::nullopt);
+      }
+      files.forgetInMemory();
+    });
     // First while the session can still reopen the shutter, then for a cycle that began after a failed stop.
     endWaitsForFrames();
     const bool closed = TQISPCamera::closeSession() == 0;

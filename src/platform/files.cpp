@@ -66,17 +66,31 @@ bool leadsTo(int folder, const char* name, int file) {
          atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino;
 }
 
+/// Whether `flock` failed because the file system keeps no locks (a network file system without a lock
+/// service), rather than because of the file.
+bool locksAreRefused(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 /// A new temporary beside `path`, locked for as long as the descriptor lives, so that a sweep leaves it
 /// alone. A sweep that took it between its creation and the lock has removed it, and another is made: a
 /// sweep removes only a file that it holds locked, so each try loses at most the moment before the lock.
+/// Where the file system keeps no locks the temporary goes unlocked: no sweep can take a lock there either,
+/// so none removes it.
 std::optional<std::pair<Path, Descriptor>> lockedTemporaryBeside(const Path& path) {
   constexpr int kTries = 64;
   for (int i = 0; i < kTries; ++i) {
     Path temporary = temporaryBeside(path);
     Descriptor file(temporary, O_WRONLY | O_CREAT | O_EXCL);
     if (!file.isOpen()) return std::nullopt;
-    while (::flock(file.number(), LOCK_EX) != 0) {
-      if (errno != EINTR) return std::nullopt;
+    int locked = 0;
+    while ((locked = ::flock(file.number(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0 && !locksAreRefused(errno)) {
+      const int cause = errno;
+      ::unlink(temporary.c_str());
+      errno = cause;
+      return std::nullopt;
     }
     if (leadsTo(AT_FDCWD, temporary.c_str(), file.number()))
       return std::pair(std::move(temporary), std::move(file));
@@ -130,7 +144,10 @@ bool replace(const Path& path, std::span<const std::uint8_t> bytes) {
       move(temporary, path)) {
     return true;
   }
+  // The caller reads the cause of the failing call.
+  const int cause = errno;
   ::unlink(temporary.c_str());
+  errno = cause;
   return false;
 }
 
@@ -172,9 +189,13 @@ void sweepTemporaries(const Path& folder) {
 }
 
 bool ensureDirectory(const Path& path) {
+  std::error_code made;
+  std::filesystem::create_directories(path, made);
   std::error_code ignored;
-  std::filesystem::create_directories(path, ignored);
-  return std::filesystem::is_directory(path, ignored);
+  if (std::filesystem::is_directory(path, ignored)) return true;
+  // The caller reads the cause of the failing call.
+  errno = made ? made.value() : ENOTDIR;
+  return false;
 }
 
 bool move(const Path& from, const Path& to) {

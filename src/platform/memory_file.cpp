@@ -5,8 +5,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 namespace talov7 {
+namespace {
+
+constexpr std::string_view kDescriptors = "/proc/self/fd/";
+
+}  // namespace
 
 std::shared_ptr<const MemoryFile> MemoryFile::make(const char* name, std::span<const std::uint8_t> bytes) {
   const int descriptor = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -28,7 +34,18 @@ MemoryFile::~MemoryFile() {
 }
 
 Path MemoryFile::path() const {
-  return "/proc/self/fd/" + std::to_string(descriptor_);
+  return std::string(kDescriptors) + std::to_string(descriptor_);
+}
+
+std::optional<std::string> MemoryFile::nameAt(const Path& path) {
+  if (!path.string().starts_with(kDescriptors)) return std::nullopt;
+  // The system shows the file as "/memfd:<name> (deleted)".
+  constexpr std::string_view kPrefix = "/memfd:";
+  constexpr std::string_view kSuffix = " (deleted)";
+  std::error_code error;
+  const std::string target = std::filesystem::read_symlink(path, error).string();
+  if (error || !target.starts_with(kPrefix) || !target.ends_with(kSuffix)) return std::nullopt;
+  return target.substr(kPrefix.size(), target.size() - kPrefix.size() - kSuffix.size());
 }
 
 }  // namespace talov7

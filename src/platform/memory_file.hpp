@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "talov7/platform/files.hpp"
 
@@ -22,6 +23,9 @@ class MemoryFile {
 
   /// Valid while this object lives: the number names another file once it is gone.
   Path path() const;
+
+  /// The name that the memory file at `path` was made with; nothing when the path leads to no memory file.
+  static std::optional<std::string> nameAt(const Path& path);
 
  private:
   explicit MemoryFile(int descriptor) : descriptor_(descriptor) {}

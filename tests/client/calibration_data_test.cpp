@@ -13,6 +13,7 @@
 
 #include "client/fixture.hpp"
 #include "harness/file_fault.hpp"
+#include "talov7/camera/camera.hpp"
 #include "talov7/isp/isp_client.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/platform/bundle.hpp"
@@ -298,7 +299,8 @@ TEST_F(CalibrationData, WithoutDigestsOneDamagedTableAtATimeLeavesTheTargetsTrue
 }
 
 // A damaged cached table beside a digest that is missing, a folder or a pipe is compared with the camera's
-// copy, and read again from there.
+// copy, and read again from there; the dead-pixel map and the housing pattern, which the user's calibrations
+// write, are only checked for plausibility. Either way the table that serves gets a digest.
 TEST_F(CalibrationData, ADamagedTableWithoutAReadableDigestIsReadAgainFromTheFlash) {
   enum class Digest { missing, folder, pipe };
   for (std::size_t t = 0; t < std::size(kCachedTables); ++t) {
@@ -396,7 +398,7 @@ TEST_F(CalibrationData, HalfADamagedDriftPairGoesWithItsPartner) {
 }
 
 // The user's own dead-pixel map, which only the cache holds, is in place or in a set-aside copy whatever
-// happens to it, its digest or the tables that replace it.
+// happens to it, its digest or the tables that replace it. Without a digest it stays in use and gets one.
 TEST_F(CalibrationData, TheUsersDeadPixelMapSurvivesAnySequenceOfDamage) {
   const Path map = cache / "dp.bin";
   const Path digest = cache / "dp.bin.sha256";
@@ -405,6 +407,12 @@ TEST_F(CalibrationData, TheUsersDeadPixelMapSurvivesAnySequenceOfDamage) {
         10, 20, [done](const Data& table) { done(!table.empty(), std::nullopt); });
   }));
   const Data users = files::read(map).value();
+  files::remove(digest);
+  ASSERT_TRUE(start());
+  EXPECT_EQ(files::read(map), users) << "a map without a digest is not judged by the camera's";
+  EXPECT_TRUE(outsideToolAccepts(map));
+  EXPECT_THAT(host->heard.get().rejectedTables, ElementsAre());
+
   const auto survives = [&] {
     std::error_code error;
     for (std::filesystem::directory_iterator entry(cache, error), end; !error && entry != end;
@@ -418,46 +426,62 @@ TEST_F(CalibrationData, TheUsersDeadPixelMapSurvivesAnySequenceOfDamage) {
     return false;
   };
   // A digest garbled or removed, or the table damaged so; or one bit of it flipped, a different one each
-  // time, which leaves a plausible map.
-  enum class Hit { digestGarbled, digestRemoved, table, oneBit };
-  const std::pair<Hit, Damage> steps[] = {
-      {Hit::digestGarbled, {}},
-      {Hit::table, Damage::bitFlipped},
-      {Hit::digestRemoved, {}},
-      {Hit::table, Damage::zeroFilled},
-      {Hit::digestGarbled, {}},
-      {Hit::table, Damage::garbled},
-      {Hit::table, Damage::emptied},
-      {Hit::digestGarbled, {}},
-      {Hit::table, Damage::bitFlipped},
-      {Hit::table, Damage::folder},
-      {Hit::digestRemoved, {}},
-      {Hit::table, Damage::onesFilled},
-      {Hit::table, Damage::unreadable},
-      {Hit::digestGarbled, {}},
-      {Hit::table, Damage::halved},
-      {Hit::oneBit, {}},
-      {Hit::oneBit, {}},
-      {Hit::oneBit, {}},
-      {Hit::oneBit, {}},
-      {Hit::oneBit, {}},
+  // time, which leaves a plausible map, with or without its digest garbled too.
+  enum class Hit { digestGarbled, digestRemoved, table, oneBit, oneBitAndDigest };
+  using Step = std::pair<Hit, Damage>;
+  const std::vector<Step> sequences[] = {
+      {{Hit::digestGarbled, {}},
+       {Hit::table, Damage::bitFlipped},
+       {Hit::digestRemoved, {}},
+       {Hit::table, Damage::zeroFilled},
+       {Hit::digestGarbled, {}},
+       {Hit::table, Damage::garbled},
+       {Hit::table, Damage::emptied},
+       {Hit::digestGarbled, {}},
+       {Hit::table, Damage::bitFlipped},
+       {Hit::table, Damage::folder},
+       {Hit::digestRemoved, {}},
+       {Hit::table, Damage::onesFilled},
+       {Hit::table, Damage::unreadable},
+       {Hit::digestGarbled, {}},
+       {Hit::table, Damage::halved},
+       {Hit::oneBit, {}},
+       {Hit::oneBit, {}},
+       {Hit::oneBit, {}},
+       {Hit::oneBit, {}},
+       {Hit::oneBit, {}}},
+      // Copies that may each be the user's crowd out an all-zero one, never the user's own.
+      {{Hit::digestGarbled, {}},
+       {Hit::oneBitAndDigest, {}},
+       {Hit::oneBitAndDigest, {}},
+       {Hit::table, Damage::zeroFilled},
+       {Hit::oneBit, {}},
+       {Hit::oneBitAndDigest, {}},
+       {Hit::oneBitAndDigest, {}},
+       {Hit::oneBitAndDigest, {}}},
   };
-  for (std::size_t i = 0; i < std::size(steps); ++i) {
-    const auto& [hit, kind] = steps[i];
-    if (hit == Hit::table) damage(map, kind);
-    if (hit == Hit::oneBit) {
-      const Data sound = files::read(map).value();
-      std::vector<std::uint8_t> bytes(sound.data(), sound.data() + sound.size());
-      bytes.at(i * 101 % bytes.size()) ^= 1 << i % 8;
-      ASSERT_TRUE(files::replace(map, bytes));
+  for (std::size_t s = 0; s < std::size(sequences); ++s) {
+    for (const Path& copy : std::filesystem::directory_iterator(cache)) {
+      if (copy.filename().string().starts_with("dp.bin")) files::remove(copy);
     }
-    if (hit == Hit::digestRemoved) files::remove(digest);
-    if (hit == Hit::digestGarbled) {
-      ASSERT_TRUE(files::replace(digest, bytesOf(std::string(70, 'f'))));
+    ASSERT_TRUE(files::replace(map, users.bytes()));
+    for (std::size_t i = 0; i < sequences[s].size(); ++i) {
+      const auto& [hit, kind] = sequences[s][i];
+      if (hit == Hit::table) damage(map, kind);
+      if (hit == Hit::oneBit || hit == Hit::oneBitAndDigest) {
+        const Data sound = files::read(map).value();
+        std::vector<std::uint8_t> bytes(sound.data(), sound.data() + sound.size());
+        bytes.at(i * 101 % bytes.size()) ^= 1 << i % 8;
+        ASSERT_TRUE(files::replace(map, bytes));
+      }
+      if (hit == Hit::digestRemoved) files::remove(digest);
+      if (hit == Hit::digestGarbled || hit == Hit::oneBitAndDigest) {
+        ASSERT_TRUE(files::replace(digest, bytesOf(std::string(70, 'f'))));
+      }
+      ASSERT_TRUE(start()) << i;
+      nextFrame();  // The ISP is set up.
+      EXPECT_TRUE(survives()) << "sequence " << s << ", after step " << i;
     }
-    ASSERT_TRUE(start()) << i;
-    nextFrame();  // The ISP is set up.
-    EXPECT_TRUE(survives()) << "after step " << i;
   }
 }
 
@@ -525,6 +549,24 @@ TEST_F(CalibrationData, ATableFaultIsPrintedWithItsPathWithoutALogger) {
   }
   files::remove(flashData);
   WKLog::addLogger(errorLog, KWLogLevel::error);
+}
+
+// Without a cache folder every table answers from memory and the targets read true; once the stream stops
+// no path leads to those copies, not even the camera's for its trims.
+TEST_F(CalibrationData, WithoutACacheFolderNoPathOutlivesTheTablesInMemory) {
+  ASSERT_TRUE(stop());
+  const Path device = cache.parent_path();
+  files::remove(device);
+  ASSERT_TRUE(files::replace(device, bytesOf(std::string("in the way"))));
+  ASSERT_TRUE(start());
+  EXPECT_LT(worstErrorOnceCycled(), 0.5);
+  EXPECT_THAT(TQISPCamera::camera().h_smartDataPath()->string(), testing::StartsWith("/proc/self/fd/"));
+  ASSERT_TRUE(stop());
+  for (const std::optional<Path>& path :
+       {TQISPCamera::camera().h_smartDataPath(), TQISPCamera::camera().l_smartDataPath()}) {
+    EXPECT_FALSE(path && path->string().starts_with("/proc/")) << *path;
+  }
+  files::remove(device);
 }
 
 TEST_F(CalibrationData, AFlashTableThatFailsIsNotCachedAndTheBundlesDefaultStandsIn) {

@@ -209,31 +209,40 @@ TEST_F(Calibration, AStopDuringTheMeasurementFailsIt) {
   EXPECT_EQ(camera->commandCount(Command::flashErase), 0U);
 }
 
-// A calibration that cannot save its tables fails, and the camera reads as before, now and after a restart.
+// A two-point calibration that cannot save its tables fails and says why, and the camera reads as before, now
+// and after a restart. The housing pattern's home is the flash: its cache failing is only told.
 TEST_F(Calibration, OneWhoseFileCannotBeSavedFailsAndChangesNothing) {
   const Data factory = wholeFlash();
   camera->sensor().age({.gain = 0.94, .biasKelvin = -1.5, .housingKelvin = 4});
   ASSERT_TRUE(startAndCycle());
   show(sim::Scene({70}));
   const float drifted = measure();
+  ASSERT_TRUE(lowPoint(25));
+  Outcome high;
   {
     const FileFault fault(1);
-    EXPECT_FALSE(housingPattern());
+    high = highPoint(110);
     EXPECT_TRUE(fault.struck());
   }
-  EXPECT_GT(unevenness(), 2);
-  ASSERT_TRUE(lowPoint(25));
-  {
-    const FileFault fault(1);
-    EXPECT_FALSE(highPoint(110));
-  }
+  EXPECT_FALSE(high);
+  EXPECT_EQ(high.code(), kCalibrationNotSaved);
+  EXPECT_THAT(high.error->userInfo.at(Error::kDescriptionKey),
+              testing::MatchesRegex("the calibration table cannot be saved: new_.t_data.bin cannot be saved: "
+                                    "Input/output error"));
   show(sim::Scene({70}));
   EXPECT_NEAR(measure(), drifted, 0.3);
   EXPECT_TRUE(changedJust(factory, {}));
+  {
+    const FileFault fault(1);
+    EXPECT_TRUE(housingPattern());
+    EXPECT_TRUE(fault.struck());
+  }
+  EXPECT_TRUE(changedJust(factory, {{0xF7000U, 98304}}));
+  EXPECT_LT(unevenness(), 0.6);
   ASSERT_TRUE(stop() && startAndCycle());
   show(sim::Scene({70}));
   EXPECT_NEAR(measure(), drifted, 0.3);
-  EXPECT_GT(unevenness(), 2);
+  EXPECT_LT(unevenness(), 0.6);
 }
 
 TEST_F(Calibration, AFailedRestartCompletesToo) {

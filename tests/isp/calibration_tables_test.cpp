@@ -67,14 +67,18 @@ TEST(CalibrationTables, AStoredTableThatCannotBeReadSaysSo) {
 }
 
 TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
-  const isp::TableScope high{true};
   // 1/16 K: a curve from 400 K down to 250 K, and the same with one step back up.
   Samples falling(8192);
   for (int i = 0; i < 8192; ++i) falling[i] = static_cast<std::uint16_t>(6400 - i * 2400 / 8191);
   Samples turning = falling;
   turning[4000] = turning[3999] + 1;
-  Samples tooHot = falling;
-  tooHot[0] = 16 * 774;
+  // A camera's own curve from −105 °C up to 150 °C, and one whose entry i is 4370 + i, which reaches 512 °C.
+  Samples cold(8192);
+  for (int i = 0; i < 8192; ++i) cold[i] = static_cast<std::uint16_t>(16 * 16815 / 100 + i * 4080 / 8191);
+  Samples example(8192);
+  for (int i = 0; i < 8192; ++i) example[i] = static_cast<std::uint16_t>(4370 + i);
+  Samples flatThenTurning(8192, 5000);
+  flatThenTurning.back() = 4999;
   Samples drift(1201, 16384);
   Samples jumping = drift;
   jumping[600] += 2049;  // More than an eighth of unity.
@@ -93,14 +97,16 @@ TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
   } cases[] = {
       {TableKind::nucT, bytesOfWords(falling), true},
       {TableKind::nucT, bytesOfWords(turning), false},
-      {TableKind::nucT, bytesOfWords(tooHot), false},
+      {TableKind::nucT, bytesOfWords(cold), true},
+      {TableKind::nucT, bytesOfWords(example), true},
       {TableKind::nucT, bytesOfWords(Samples(8192, 5000)), false},
+      {TableKind::nucT, bytesOfWords(flatThenTurning), true},
       {TableKind::driftGains, bytesOfWords(drift), true},
       {TableKind::driftGains, bytesOfWords(jumping), false},
       {TableKind::driftGains, bytesOfWords(Samples(1201, 0xFFFF)), false},
       {TableKind::driftOffsets, bytesOfWords(neutralOffsets(0)), true},
-      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0)), false},
-      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0xFFFF)), false},
+      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0)), true},
+      {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0xFFFF)), true},
       {TableKind::driftOffsets, bytesOfWords(Samples(1201, 0x8000)), false},
       {TableKind::deadPixels, dead, true},
       {TableKind::deadPixels, deader, false},
@@ -114,9 +120,11 @@ TEST(CalibrationTables, WhatNoCameraHoldsIsRefused) {
       {TableKind::offsetCodes, Bytes(26260, 0), false},
       {TableKind::nucT, Bytes(100, 1), false},
   };
-  for (const auto& [kind, table, plausible] : cases) {
-    EXPECT_EQ(!isp::tableProblem(kind, high, table), plausible)
-        << int(kind) << " " << &table - &cases[0].table;
+  for (const bool gainHigh : {true, false}) {
+    for (const auto& [kind, table, plausible] : cases) {
+      EXPECT_EQ(!isp::tableProblem(kind, {gainHigh}, table), plausible)
+          << int(kind) << " " << &table - &cases[0].table << (gainHigh ? " high" : " low");
+    }
   }
 }
 
@@ -160,7 +168,9 @@ TEST(CalibrationTables, APairSavedTogetherIsNeverHalfNewBesideHalfOld) {
       EXPECT_EQ(saved, !struck);
       const isp::TableCheck ktCheck = isp::checkStoredTable(TableKind::driftGains, high, kt);
       const isp::TableCheck btCheck = isp::checkStoredTable(TableKind::driftOffsets, high, bt);
-      if (ktCheck && btCheck) {
+      if (ktCheck && btCheck &&
+          isp::checkTie(std::vector<isp::StoredTable>{{kt, *ktCheck.content}, {bt, *btCheck.content}}) !=
+              isp::TieCheck::half) {
         const bool old = *ktCheck.content == before[0].content && *btCheck.content == before[1].content;
         const bool fresh = *ktCheck.content == after[0].content && *btCheck.content == after[1].content;
         EXPECT_TRUE(old || fresh);

@@ -202,6 +202,54 @@ TEST_F(Calibration, ARefusedTableIsToldUnderTheOperationThatMetIt) {
                           HasSubstr("initialWithConfiger: " + configer.nuc_t_path.filename().string())));
 }
 
+// Each table of the drift pair keeps a digest of one line, which earlier versions read. A pair that an
+// earlier version set aside whole (".damaged" added, with digests of either form) comes back when its digests
+// prove it intact, and stays aside otherwise.
+TEST_F(Calibration, APairThatAnEarlierVersionSetAsideComesBackWhenItsDigestsProveIt) {
+  client.secondCalibrationWithNewKTBTRecalSinglePoint(100, done.drift());
+  measure(levelOf(103));
+  const Path folder = client.ktDataBinPath()->parent_path();
+  const char* const pair[] = {"new_kt_data.bin", "new_bt_data.bin"};
+  for (const char* name : pair) {
+    EXPECT_EQ(outputOf("cd '" + folder.string() + "' && sha256sum " + name),
+              files::read(folder / (std::string(name) + ".sha256"))->text());
+  }
+  const std::string bothLines =
+      outputOf("cd '" + folder.string() + "' && sha256sum new_kt_data.bin new_bt_data.bin").value();
+  const struct {
+    const char* name;
+    bool twoLineDigests;
+    bool damaged;
+  } cases[] = {{"one line", false, false}, {"two lines", true, false}, {"damaged", true, true}};
+  for (const auto& [name, twoLineDigests, damaged] : cases) {
+    SCOPED_TRACE(name);
+    std::ignore = files::remove(folder / "new_kt_data.bin.group.sha256");
+    for (const char* table : pair) {
+      const Path file = folder / table;
+      if (twoLineDigests) {
+        ASSERT_TRUE(files::replace(digestPathOf(file), bytesOf(bothLines)));
+      }
+      ASSERT_TRUE(files::move(file, Path(file.string() + ".damaged")));
+      ASSERT_TRUE(files::move(digestPathOf(file), Path(file.string() + ".damaged.sha256")));
+    }
+    if (damaged) {
+      const Path aside = folder / "new_bt_data.bin.damaged";
+      const Data bytes = files::read(aside).value();
+      std::vector<std::uint8_t> changed(bytes.begin(), bytes.end());
+      changed[0] ^= 1;
+      ASSERT_TRUE(files::replace(aside, changed));
+    }
+    setUpIsp();
+    EXPECT_NEAR(reading(levelOf(103)), damaged ? 103 : 100, 0.15);
+    EXPECT_EQ(files::exists(folder / "new_kt_data.bin.damaged"), damaged);
+    if (damaged) break;
+    for (const char* table : pair) {
+      EXPECT_EQ(outputOf("cd '" + folder.string() + "' && sha256sum -c " + table + ".sha256"),
+                std::string(table) + ": OK\n");
+    }
+  }
+}
+
 TEST_F(Calibration, OnePointShiftsTheReadingsAndClearingUndoesIt) {
   client.secondCalibrationWithNewKTBTRecalSinglePoint(100, done.drift());
   measure(levelOf(103));
@@ -362,6 +410,7 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
     std::function<void(int variant)> run;
     std::vector<std::pair<Path, TableKind>> files;
     std::function<Data()> inMemory;
+    bool fileIsCache = false;  ///< The table serves as measured, saved or not.
   } calibrations[] = {
       {"offsets",
        [&](int variant) {
@@ -369,7 +418,8 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
          feedCalibrations(flatFrame(9000 + variant));
        },
        {{*client.bDataBinPath(), TableKind::offsets}},
-       [] { return bytesOfTables(imageAt(b_shutter_data)); }},
+       [] { return bytesOfTables(imageAt(b_shutter_data)); },
+       true},
       {"gains",
        [&](int variant) {
          // The hand-over sees the raw frame turned over.
@@ -395,7 +445,8 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
          feedCalibrations(frameOf([=](int, int column) { return column < 40 ? 8900 - variant : 9000; }));
        },
        {{configer.cover_d_path, TableKind::cover}},
-       [] { return bytesOfTables(imageAt(cover_data)); }},
+       [] { return bytesOfTables(imageAt(cover_data)); },
+       true},
       {"one point",
        [&](int variant) {
          client.secondCalibrationWithNewKTBTRecalSinglePoint(100 + variant / 10.0F, done.drift());
@@ -434,9 +485,13 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
         struck = fault.struck();
       }
       ASSERT_EQ(done.successes.size(), 1U);
-      EXPECT_EQ(done.successes[0], !struck);
+      EXPECT_EQ(done.successes[0], !struck || calibration.fileIsCache);
       if (struck) {
-        EXPECT_EQ(calibration.inMemory(), inMemory) << "the ISP goes back to its tables";
+        if (calibration.fileIsCache) {
+          EXPECT_NE(calibration.inMemory(), inMemory) << "the ISP uses the table as measured";
+        } else {
+          EXPECT_EQ(calibration.inMemory(), inMemory) << "the ISP goes back to its tables";
+        }
         EXPECT_EQ(contentsOf(tables), stored);
         std::vector<std::string> told;
         for (const Path& table : tables)
@@ -454,7 +509,9 @@ TEST_F(Calibration, EachSucceedsOnlyWhenItsTablesAreSavedWhole) {
       }
       const Data now = calibration.inMemory();
       setUpIsp();
-      EXPECT_EQ(calibration.inMemory(), now) << "a new set-up reads the same";
+      if (!struck || !calibration.fileIsCache) {
+        EXPECT_EQ(calibration.inMemory(), now) << "a new set-up reads the same";
+      }
       if (!struck) break;
     }
   }

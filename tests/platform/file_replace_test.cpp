@@ -65,6 +65,18 @@ TEST(FileReplace, ASweepTakesOnlyTheTemporariesOfEndedProcesses) {
   EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".talov7-1.txt", "low/kt.bin"}));
 }
 
+// On a file system that keeps no locks a save goes on unlocked, and a sweep, which cannot tell whose a
+// temporary is there, leaves each one.
+TEST(FileReplace, WhereLocksAreRefusedSavesGoOnAndASweepTakesNothing) {
+  const Path folder = scratchDirectory();
+  ASSERT_TRUE(files::replace(folder / ".talov7-4242-00000000deadbeef-1.tmp", bytesOf("left"sv)));
+  const LocksRefused refused;
+  EXPECT_TRUE(files::replace(folder / "file", bytesOf("new"sv)));
+  EXPECT_EQ(files::read(folder / "file")->text(), "new");
+  files::sweepTemporaries(folder);
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".talov7-4242-00000000deadbeef-1.tmp", "file"}));
+}
+
 // A sweep never takes a temporary from under a save in progress, at any moment of it.
 TEST(FileReplace, SavesSucceedWhileSweepsRun) {
   const Path folder = scratchDirectory();

@@ -30,6 +30,8 @@ inline constexpr int kCalibrationNotMeasured = -101;
 /// No usable copy of a calibration table: neither cached, nor in the camera's flash, nor in the bundle. The
 /// description names the table's file.
 inline constexpr int kCalibrationTableUnusable = -102;
+/// The calibration measured its table but cannot save it; the description names the file and the cause.
+inline constexpr int kCalibrationNotSaved = -103;
 
 /// The SDK's front door: one for the process. A host calls `setConfiger`, adds an observer, starts the
 /// stream and runs a shutter cycle, and keeps the `MainLoop` running.

@@ -222,8 +222,10 @@ class TQISPClient final : public TQISPSwitchState {
   // or finds the ISP released installs no table and writes no file, and its completion gets false or empty
   // data. So does one whose new tables fail their checks or cannot be saved whole with their digests (their
   // file cannot be written, or would lie in the bundle): its files keep what they held, the ISP goes back to
-  // the tables it had, and the fault handler hears the file and the cause. The offset codes stay in the
-  // sensor.
+  // the tables it had, and the fault handler hears the file and the cause. Three tables are exceptions, since
+  // their files only cache them: the B table and the offset codes, which the ISP measures for itself as it
+  // runs, and the housing pattern, whose home is the camera's flash. Each of them is used as measured and its
+  // calibration succeeds; a save that fails is told to the fault handler all the same.
 
   using Completion = std::function<void(bool success)>;
   using TableCompletion = std::function<void(const Data& table)>;
@@ -281,6 +283,10 @@ class TQISPClient final : public TQISPSwitchState {
   void secondCalibrationWithNewKTBTRecalSinglePoint(float celsius, DriftCompletion completion);
   void secondCalibrationWithNewKTBTRecalDoubleLowPoint(float celsius, Completion completion);
   void secondCalibrationWithNewKTBTRecalDoubleHighPoint(float celsius, DriftCompletion completion);
+
+  /// Why the tables of the calibration whose completion is running could not be saved, with the cause that
+  /// the failing call gave; nothing when they were saved or there were none. Only inside a completion.
+  std::optional<std::string> unsavedTables() const;
 
   /// Deletes the user's drift tables and the configured drift, NUC-T and temperature-parameter files, except
   /// those of the bundle. The running ISP keeps its tables.

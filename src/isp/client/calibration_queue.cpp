@@ -8,6 +8,7 @@
 
 #include "isp/client/state.hpp"
 #include "isp/core/calibration_tables.hpp"
+#include "platform/memory_file.hpp"
 #include "talov7/isp/sensor/ir_sensor.hpp"
 #include "talov7/platform/bundle.hpp"
 #include "talov7/platform/console.hpp"
@@ -40,32 +41,48 @@ struct Before {
   bool absent;
 };
 
+/// What the fault report says of tables that were not saved: whether the ISP still uses them.
+const char* remedyFor(const CalibrationResult& result) {
+  return result.filesAreCaches ? "the ISP uses it as measured; its file is only a cache of it"
+                               : "not saved: the ISP keeps its previous table";
+}
+
 /// Saves the new tables of one calibration, all or none. Each that cannot be saved is added to `faults` with
-/// its cause; then the files hold what they held before.
-bool saveTables(const std::vector<CalibrationResult::Table>& tables, TableScope scope,
-                std::vector<TableFault>& faults) {
-  constexpr const char* kNotSaved = "not saved: the ISP keeps its previous table";
+/// its cause; then the files hold what they held before. False when a table fails its checks, which makes
+/// it unfit for use as well.
+bool saveTables(const CalibrationResult& result, TableScope scope, std::vector<TableFault>& faults) {
   std::vector<StoredTable> group;
-  for (const CalibrationResult::Table& table : tables) {
+  bool plausible = true;
+  for (const CalibrationResult::Table& table : result.tables) {
     const Path file = table.file.value_or(Path());
-    if (!mayChange(table.file)) {
-      const char* why = file.empty() ? "has no folder that can be made" : "lies in the read-only bundle";
-      faults.push_back({table.name, file, why, kNotSaved});
-    } else if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
+    if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
       // A measurement gone wrong must not replace a sound table with one that the next set-up refuses.
-      faults.push_back({table.name, file, "the new table " + *problem, kNotSaved});
+      faults.push_back(
+          {table.name, file, "the new table " + *problem, "not saved: the ISP keeps its previous table"});
+      plausible = false;
+    } else if (!mayChange(table.file)) {
+      const std::string why = file.empty() ? "cannot be saved: its folder cannot be made: " + table.whyNoFile
+                                           : std::string("cannot be saved: it lies in the read-only bundle");
+      faults.push_back({table.name, file, why, remedyFor(result)});
+    } else if (MemoryFile::nameAt(file)) {
+      faults.push_back({table.name, file,
+                        "cannot be saved: its cache cannot be written, so it is held in memory",
+                        remedyFor(result)});
     } else {
       group.push_back({file, table.content});
     }
   }
-  if (!faults.empty() || group.empty()) return group.empty() && faults.empty();
+  if (!plausible || !faults.empty() || group.empty()) return plausible;
 
+  // Another process may look at these tables meanwhile, and must see them old or new.
+  const FolderLock lock(group.front().file.parent_path());
   std::vector<std::pair<Before, Before>> before;
   before.reserve(group.size());
   for (const StoredTable& table : group)
     before.emplace_back(Before(table.file), Before(digestPathOf(table.file)));
   errno = 0;
   if (isp::saveTables(group)) return true;
+  // Taken before the files are put back, which makes calls of its own.
   const int cause = errno;
   for (std::size_t i = 0; i < group.size(); ++i) {
     before[i].first.putBack(group[i].file);
@@ -75,9 +92,9 @@ bool saveTables(const std::vector<CalibrationResult::Table>& tables, TableScope 
     faults.push_back(
         {table.file.filename(), table.file,
          std::string("cannot be saved: ") + (cause != 0 ? std::strerror(cause) : "a step failed"),
-         kNotSaved});
+         remedyFor(result)});
   }
-  return false;
+  return true;
 }
 
 /// What a host is told of a calibration that failed: its own cause, or else the first table that could not be
@@ -128,7 +145,8 @@ void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
           setUp = setUps;
         }
         std::vector<TableFault> faults;
-        if (result.success && !saveTables(result.tables, scope, faults)) {
+        const bool plausible = !result.success || saveTables(result, scope, faults);
+        if (!plausible || (!faults.empty() && !result.filesAreCaches)) {
           result.success = false;
           const StateLock lock;
           // A set-up since then has made its tables anew, from the files, which still hold the old ones.
@@ -136,8 +154,11 @@ void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
         }
         tell(operation, faults);
         calibrationFailure = failureOf(result, faults);
+        unsavedTables = std::nullopt;
+        if (!faults.empty()) unsavedTables = faults.front().fileName + " " + faults.front().problem;
         if (done) complete(done, result);
         calibrationFailure.clear();
+        unsavedTables = std::nullopt;
       });
 }
 
@@ -193,6 +214,10 @@ void TQISPClient::secondCalibrationWithNewKTBTRecalDoubleHighPoint(float celsius
       __func__, [=](Calibrations& c) { return c.doublePoint(Scene::high, celsius); }, std::move(completion));
 }
 
+std::optional<std::string> TQISPClient::unsavedTables() const {
+  return state_->unsavedTables;
+}
+
 bool TQISPClient::bCalibrating() const {
   const int status = common_handle.cali_status.b_cali_status;
   console::log("common_handle.cali_status.b_cali_status ===> %d", status);
@@ -233,6 +258,7 @@ void TQISPClient::clearCalibrationData() {
       files::remove(digestPathOf(*file));
     }
   }
+  if (const std::optional<Path> drift = ktDataBinPath()) files::remove(tiePathOf(*drift));
 }
 
 bool TQISPClient::isWaitingForImageCalibration() const {

@@ -1,8 +1,10 @@
 #include "isp/client/calibrations.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "isp/core/set_up.hpp"
 #include "isp/core/state_lock.hpp"
 #include "isp/sensor/registers.hpp"
+#include "platform/memory_file.hpp"
 #include "talov7/isp/modules/dpc.hpp"
 #include "talov7/isp/modules/kbc.hpp"
 #include "talov7/isp/modules/ktbt.hpp"
@@ -55,12 +58,18 @@ std::span<std::uint8_t> deadPixelTable() {
   return {dp_table, (imageSamples() + 7) / 8};
 }
 
+/// A configured table's name for the host: a table that could not be cached is held in a memory file, whose
+/// path says only its number.
+std::string nameOf(const Path& file) {
+  return MemoryFile::nameAt(file).value_or(file.filename().string());
+}
+
 CalibrationResult::Table deadPixelBitmap(const Path& file) {
-  return {file.filename(), file, Data::copyOf(deadPixelTable()), TableKind::deadPixels};
+  return {nameOf(file), file, Data::copyOf(deadPixelTable()), TableKind::deadPixels};
 }
 
 CalibrationResult::Table housingPattern(const Path& file) {
-  return {file.filename(), file, Data::copyOf(imageAt(cover_data)), TableKind::cover};
+  return {nameOf(file), file, Data::copyOf(imageAt(cover_data)), TableKind::cover};
 }
 
 /// Why a black body's temperature cannot be a point of the second calibration: one that is no temperature,
@@ -171,9 +180,11 @@ CalibrationResult Calibrations::measureOffsets() {
     console::log("b calibration continue");
   } while (++bcalibration_frame_cnt < total && !offsetsCutShort_);
 
+  // The shutter cycle measures the offsets anew whenever the scene asks for it: the file only caches them.
   return {params.signal == B_SIGNAL_IDLE,
           {userTable(UserFiles::kOffsets, Data::copyOf(imageAt(b_shutter_data)), TableKind::offsets)},
-          std::move(undo)};
+          std::move(undo),
+          true};
 }
 
 void Calibrations::cutOffsetsShort() {
@@ -202,12 +213,13 @@ CalibrationResult Calibrations::findOffsetCodes() {
   }
   console::log("ooc index = %d", frames);
   // The codes are in the sensor already; it keeps them whether or not the file is saved.
-  return {true, {userTable(UserFiles::kOffsetCodes, Data::copyOf(ooc_array), TableKind::offsetCodes)}};
+  return {
+      true, {userTable(UserFiles::kOffsetCodes, Data::copyOf(ooc_array), TableKind::offsetCodes)}, {}, true};
 }
 
 CalibrationResult Calibrations::onOneFrame(CalibrationFlag& flag, const std::function<int()>& step,
                                            CalibrationResult::Table (*table)(const Path& file),
-                                           const Path& file, std::function<void()> undo) {
+                                           const Path& file, std::function<void()> undo, bool fileIsCache) {
   Session session(context_.handOver, flag);
   // Without a frame nothing has changed, and the ISP may be gone.
   if (!session.nextFrame()) return CalibrationResult::failed(kFramesStopped);
@@ -215,17 +227,19 @@ CalibrationResult Calibrations::onOneFrame(CalibrationFlag& flag, const std::fun
     undo();
     return CalibrationResult::failed("the frame gave no table (the console's error line says why)");
   }
-  return {true, {table(file)}, std::move(undo)};
+  return {true, {table(file)}, std::move(undo), fileIsCache};
 }
 
 CalibrationResult::Table Calibrations::userTable(const char* name, Data content, TableKind kind) const {
-  return {name, userFiles_.path(name), std::move(content), kind};
+  std::optional<Path> file = userFiles_.path(name);
+  const std::string whyNoFile = file ? "" : std::strerror(errno);
+  return {name, std::move(file), std::move(content), kind, whyNoFile};
 }
 
 CalibrationResult Calibrations::findDeadPixels() {
   const auto step = [] { return dp_auto_calibration(&dp_calibration_handle); };
   return onOneFrame(flags().dp_auto_cali_status, step, deadPixelBitmap, context_.configer.dp_table_path,
-                    restorerOf(deadPixelTable()));
+                    restorerOf(deadPixelTable()), false);
 }
 
 CalibrationResult Calibrations::markDeadPixel(std::uint16_t row, std::uint16_t column) {
@@ -234,13 +248,15 @@ CalibrationResult Calibrations::markDeadPixel(std::uint16_t row, std::uint16_t c
     return dp_manual_calibration(&dp_calibration_handle, row, column);
   };
   return onOneFrame(flags().dp_manual_cali_status, step, deadPixelBitmap, context_.configer.dp_table_path,
-                    restorerOf(deadPixelTable()));
+                    restorerOf(deadPixelTable()), false);
 }
 
 CalibrationResult Calibrations::measureHousing() {
   const auto step = [] { return rmvc_calibration(&rmvc_calibration_handle); };
+  // The pattern's home is the camera's flash, which the client writes from the table that this gives.
   return onOneFrame(flags().rmvc_cali_status, step, housingPattern, context_.configer.cover_d_path,
-                    restorerOf(imageAt(cover_data), std::span(cover_gradient, imageSamples() / kCoverBlock)));
+                    restorerOf(imageAt(cover_data), std::span(cover_gradient, imageSamples() / kCoverBlock)),
+                    true);
 }
 
 CalibrationResult Calibrations::singlePoint(float celsius) {

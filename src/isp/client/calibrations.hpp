@@ -20,6 +20,7 @@ struct CalibrationResult {
     std::optional<Path> file;
     Data content;
     TableKind kind;
+    std::string whyNoFile = {};  ///< Why its folder could not be made, when it could not.
   };
 
   bool success = false;
@@ -27,6 +28,8 @@ struct CalibrationResult {
   /// Gives the ISP back the tables that it had before, for when the new ones cannot be saved. Under the
   /// `StateLock`, on the same set-up.
   std::function<void()> undo = {};
+  /// The files only cache the tables, which serve as measured whether or not the save succeeds.
+  bool filesAreCaches = false;
   /// Why it failed, in words for the host; empty where the procedure does not know.
   std::string failure = {};
 
@@ -65,7 +68,7 @@ class Calibrations {
   /// Runs `step` on one frame and gives the table that it has changed.
   CalibrationResult onOneFrame(CalibrationFlag& flag, const std::function<int()>& step,
                                CalibrationResult::Table (*table)(const Path& file), const Path& file,
-                               std::function<void()> undo);
+                               std::function<void()> undo, bool fileIsCache);
 
   /// A table of the user calibration folder.
   CalibrationResult::Table userTable(const char* name, Data content, TableKind kind) const;

@@ -98,6 +98,20 @@ std::optional<std::vector<StoredTable>> checkedUserGroup(const UserFiles& userFi
                                                          std::span<const UserTable> group,
                                                          std::vector<TableFault>& faults) {
   const TableScope scope = scopeOf(userFiles.configer);
+  const std::optional<Path> first = userFiles.path(group.front().name);
+  if (!first) return std::nullopt;
+  // A calibration in another process may be saving these tables meanwhile.
+  const FolderLock lock(first->parent_path());
+  if (group.size() > 1) {
+    std::vector<std::pair<Path, TableKind>> members;
+    for (const UserTable& member : group) {
+      const std::optional<Path> file = userFiles.path(member.name);
+      if (!file) return std::nullopt;
+      members.emplace_back(*file, member.kind);
+    }
+    // An earlier version judged the digests of a pair of this one damaged, and set the pair aside whole.
+    std::ignore = takeBackSetAside(members, scope);
+  }
   std::vector<StoredTable> tables;
   std::vector<std::optional<std::string>> problems;
   std::optional<std::string> refusal;
@@ -116,9 +130,11 @@ std::optional<std::vector<StoredTable>> checkedUserGroup(const UserFiles& userFi
     problems.push_back(check.problem);
   }
   if (tables.empty()) return std::nullopt;
+  const TieCheck tie = refusal || group.size() < 2 ? TieCheck::whole : checkTie(tables);
+  if (tie == TieCheck::half) refusal = std::string("a partner that another calibration saved");
   if (!refusal) {
-    // Saved before digests existed.
-    if (!hasDigests) std::ignore = writeDigests(tables);
+    // Saved before digests or ties existed, or by an earlier version, which writes no tie.
+    if (!hasDigests || tie != TieCheck::whole) std::ignore = writeDigests(tables);
     return tables;
   }
   for (std::size_t i = 0; i < group.size(); ++i) {

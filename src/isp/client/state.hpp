@@ -3,6 +3,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "isp/client/calibrations.hpp"
@@ -34,6 +36,8 @@ struct TQISPClient::State {
   isp::Calibrations calibrations{context, userFiles};
   std::unique_ptr<isp::Chains> chains;  ///< Null while the ISP is released.
   std::uint64_t setUps = 0;             ///< Each set-up makes its tables anew.
+  /// Why the tables of the calibration whose completion runs could not be saved; only on `calQueue`.
+  std::optional<std::string> unsavedTables;
 
   /// False when the ISP stays released; the tables that failed their checks are added to `faults`.
   bool setUp(const TQISPClientConfiger& configer, std::vector<isp::TableFault>& faults);

@@ -1,11 +1,17 @@
 #include "isp/core/calibration_tables.hpp"
 
+#include <fcntl.h>
 #include <sha2.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string_view>
 #include <system_error>
 #include <tuple>
@@ -67,28 +73,22 @@ Verdict driftGains(Bytes table, TableScope /*scope*/) {
   return std::nullopt;
 }
 
+/// Zero offsets are what a camera whose response does not drift in offset has, so any smooth table of
+/// offsets within the 14-bit scale may be one.
 Verdict driftOffsets(Bytes table, TableScope /*scope*/) {
   const auto offsets = wordsOf<std::int16_t>(table);
   if (!allWithin(offsets, -kY14Largest, kY14Largest)) return "has offsets beyond the 14-bit scale";
   if (!isSmooth(offsets, kLargestDriftStep)) return "jumps between neighbouring entries";
-  // A camera's offsets drift with its focal plane; one offset everywhere is zeroed or erased storage.
-  if (isConstant(offsets)) return "is the same everywhere";
   return std::nullopt;
 }
 
-/// In 1/16 K: −100 °C, and beyond the hottest scene that each gain is calibrated for (150 °C and 550 °C).
-constexpr int kColdestNucT = 16 * 173;
-constexpr int hottestNucT(bool gainHigh) {
-  return 16 * (gainHigh ? 273 + 500 : 273 + 1000);
-}
-/// Each gain is calibrated over a span of scenes far wider than 100 K.
-constexpr int kNarrowestNucTSpan = 16 * 100;
-
-Verdict nucT(Bytes table, TableScope scope) {
+/// Any 16-bit entry is a temperature from 0 K up, and a camera may be calibrated for any span of scenes, so
+/// no temperature bound is safe. What every table of this kind does is rise or fall with the NUC value all
+/// the way, since a hotter scene gives a larger signal; and a table of one temperature everywhere, which is
+/// what zeroed or erased storage reads, tells no scene from another.
+Verdict nucT(Bytes table, TableScope /*scope*/) {
   const auto curve = wordsOf<std::uint16_t>(table);
-  if (!allWithin(curve, kColdestNucT, hottestNucT(scope.gainHigh)))
-    return "has temperatures beyond its gain's range";
-  if (std::abs(curve.front() - curve.back()) < kNarrowestNucTSpan) return "spans too few temperatures";
+  if (isConstant(curve)) return "is the same everywhere";
   const bool rises = curve.back() > curve.front();
   const auto turns = rises ? std::is_sorted(curve.begin(), curve.end())
                            : std::is_sorted(curve.begin(), curve.end(), std::greater<>());
@@ -183,9 +183,12 @@ constexpr TableKindInfo kKinds[] = {
     {TableKind::offsetCodes, 26260, 0, offsetCodes},
 };
 
-/// A digest file holds a short line for the table and one for each of its partners; anything longer is not
-/// one.
+/// A digest file holds a short line for the table, and one for each partner in those that an earlier version
+/// of this SDK wrote; anything longer is not one.
 constexpr std::size_t kLongestDigest = 2048;
+
+/// What an earlier version of this SDK added to the name of a table that it set aside, with no number.
+constexpr std::string_view kOlderSetAside = ".damaged";
 
 /// Set-aside copies of one table that are kept.
 constexpr int kKeptSetAsides = 4;
@@ -207,8 +210,9 @@ std::string digestLines(std::span<const StoredTable> group) {
 }
 
 /// Whether every line of a digest names a table beside `file` that matches it, one of them `file` itself with
-/// `content`. The partners' lines tie the tables of one calibration together.
-bool matchesDigest(const Path& file, Bytes content, std::string_view digest) {
+/// `content`. A partner named "x" is looked for as "x" with `suffix` added, as set-aside copies are named.
+/// Lines for partners are what an earlier version wrote to tie the tables of one calibration together.
+bool matchesDigest(const Path& file, Bytes content, std::string_view digest, std::string_view suffix = {}) {
   constexpr std::size_t kDigits = SHA256_DIGEST_STRING_LENGTH - 1;
   bool namesItself = false;
   while (!digest.empty()) {
@@ -220,8 +224,9 @@ bool matchesDigest(const Path& file, Bytes content, std::string_view digest) {
       if (digits != sha256Of(content)) return false;
       namesItself = true;
     } else {
-      const std::optional<Data> partner =
-          name.find('/') == std::string::npos ? files::read(file.parent_path() / name) : std::nullopt;
+      const std::optional<Data> partner = name.find('/') == std::string::npos
+                                              ? files::read(file.parent_path() / (name + std::string(suffix)))
+                                              : std::nullopt;
       if (!partner || digits != sha256Of(partner->bytes())) return false;
     }
     digest.remove_prefix(end + 1);
@@ -268,24 +273,21 @@ int worthOf(const Path& file, const Path& copy, TableKind kind, TableScope scope
   return digest && matchesDigest(file, camerasOwn, digest->text()) ? 1 : 2;
 }
 
-/// Drops copies until there is room for one more: the least worth first, the oldest of those first. The
-/// newest stays, so that the numbers keep growing.
+/// Drops copies until there is room for one more: the least worth first. Among copies of equal worth the
+/// newest goes first, since a table of the user's is set aside by the first damage after its calibration and
+/// what follows is the camera's table damaged again; the newest copy has no other privilege.
 void makeRoomForASetAside(const Path& file, std::vector<std::pair<int, Path>>& copies, TableKind kind,
                           TableScope scope, Bytes camerasOwn) {
-  const auto worthOfCopy = [&](const Path& copy) { return worthOf(file, copy, kind, scope, camerasOwn); };
+  std::vector<int> worths;
+  for (const auto& copy : copies) worths.push_back(worthOf(file, copy.second, kind, scope, camerasOwn));
   while (copies.size() >= static_cast<std::size_t>(kKeptSetAsides)) {
-    auto doomed = copies.begin();
-    int least = worthOfCopy(doomed->second);
-    for (auto copy = copies.begin() + 1; copy != copies.end() - 1 && least > 0; ++copy) {
-      const int worth = worthOfCopy(copy->second);
-      if (worth < least) {
-        doomed = copy;
-        least = worth;
-      }
-    }
-    if (!files::remove(doomed->second)) return;
-    files::remove(digestPathOf(doomed->second));
-    copies.erase(doomed);
+    // The last of the least worth, as the copies run oldest first.
+    const auto least = std::min_element(worths.rbegin(), worths.rend());
+    const std::size_t doomed = static_cast<std::size_t>(std::distance(least, worths.rend())) - 1;
+    if (!files::remove(copies[doomed].second)) return;
+    files::remove(digestPathOf(copies[doomed].second));
+    copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(doomed));
+    worths.erase(worths.begin() + static_cast<std::ptrdiff_t>(doomed));
   }
 }
 
@@ -336,26 +338,70 @@ bool writeDigest(const Path& table, std::span<const std::uint8_t> content) {
   return files::replace(digestPathOf(table), bytesOf(digestLine(table, content)));
 }
 
+Path tiePathOf(const Path& firstTable) {
+  Path tie = firstTable;
+  tie += ".group.sha256";
+  return tie;
+}
+
 bool writeDigests(std::span<const StoredTable> group) {
-  const std::string lines = digestLines(group);
-  return std::all_of(group.begin(), group.end(), [&](const StoredTable& table) {
-    return files::replace(digestPathOf(table.file), bytesOf(lines));
-  });
+  const bool tied =
+      group.size() < 2 || files::replace(tiePathOf(group.front().file), bytesOf(digestLines(group)));
+  return tied && std::all_of(group.begin(), group.end(), [](const StoredTable& table) {
+           return writeDigest(table.file, table.content.bytes());
+         });
 }
 
 bool saveTable(const Path& file, std::span<const std::uint8_t> content) {
+  const FolderLock lock(file.parent_path());
   const Path digest = digestPathOf(file);
   return (!files::exists(digest) || files::remove(digest)) && files::replace(file, content) &&
          writeDigest(file, content);
 }
 
 bool saveTables(std::span<const StoredTable> group) {
+  if (group.empty()) return true;
+  const FolderLock lock(group.front().file.parent_path());
   if (group.size() == 1) return saveTable(group.front().file, group.front().content.bytes());
-  // The digests go first and name every table of the group: a crash or a failure midway leaves tables that do
-  // not match, which the next start sets aside together, never half a new group beside half an old one.
-  return writeDigests(group) && std::all_of(group.begin(), group.end(), [](const StoredTable& table) {
-           return files::replace(table.file, table.content.bytes());
-         });
+  // The tie goes first and names the new tables: a crash or a failure midway leaves some that match it beside
+  // some that do not, which the next start sets aside together, never half a new group beside half an old
+  // one.
+  return files::replace(tiePathOf(group.front().file), bytesOf(digestLines(group))) &&
+         std::all_of(group.begin(), group.end(),
+                     [](const StoredTable& table) { return saveTable(table.file, table.content.bytes()); });
+}
+
+TieCheck checkTie(std::span<const StoredTable> group) {
+  const std::optional<Data> tie = files::read(tiePathOf(group.front().file), kLongestDigest);
+  if (!tie) return TieCheck::absent;
+  const std::string_view lines = tie->text();
+  const auto matching = std::count_if(group.begin(), group.end(), [&](const StoredTable& table) {
+    return lines.find(digestLine(table.file, table.content.bytes())) != std::string_view::npos;
+  });
+  if (matching == 0) return TieCheck::stale;
+  return static_cast<std::size_t>(matching) == group.size() ? TieCheck::whole : TieCheck::half;
+}
+
+bool takeBackSetAside(std::span<const std::pair<Path, TableKind>> group, TableScope scope) {
+  const auto asideOf = [](const Path& file) {
+    Path aside = file;
+    aside += kOlderSetAside;
+    return aside;
+  };
+  const bool intact = std::all_of(group.begin(), group.end(), [&](const auto& member) {
+    const auto& [file, kind] = member;
+    const std::optional<Data> content = files::read(asideOf(file), tableSize(kind, scope) + 1);
+    const std::optional<Data> digest = files::read(digestPathOf(asideOf(file)), kLongestDigest);
+    return isAbsent(file) && content && digest && !tableProblem(kind, scope, content->bytes()) &&
+           matchesDigest(file, content->bytes(), digest->text(), kOlderSetAside);
+  });
+  if (!intact) return false;
+  for (const auto& [file, kind] : group) {
+    if (!files::move(asideOf(file), file)) return false;
+    // The digest is made anew, in the form that this version writes.
+    files::remove(digestPathOf(asideOf(file)));
+  }
+  return true;
 }
 
 bool isAbsent(const Path& file) {
@@ -383,6 +429,32 @@ std::string setAside(const Path& file, TableKind kind, TableScope scope, Bytes c
   const bool moved = isAbsent(aside) && files::move(file, aside);
   if (moved && !isAbsent(digest)) std::ignore = files::move(digest, digestPathOf(aside));
   return moved ? "set aside as " + aside.filename().string() : "could not be set aside";
+}
+
+namespace {
+
+/// How often each folder is held by this thread, so that it is locked once.
+thread_local std::map<std::string, int> heldFolders;
+
+}  // namespace
+
+FolderLock::FolderLock(const Path& folder) : folder_(folder.lexically_normal().string()) {
+  if (heldFolders[folder_]++ > 0) return;
+  // The folder itself holds the lock, so that no file is left in it for the lock's sake.
+  descriptor_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor_ < 0) return;
+  while (::flock(descriptor_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(descriptor_);
+    descriptor_ = -1;
+    return;
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (--heldFolders[folder_] == 0) heldFolders.erase(folder_);
+  // Closing lets go of the lock.
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 bool clearPlaceOf(const Path& file) {

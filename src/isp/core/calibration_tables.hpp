@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "talov7/platform/data.hpp"
 #include "talov7/platform/files.hpp"
@@ -80,28 +81,62 @@ struct StoredTable {
 /// Gives the table a digest that matches these bytes.
 [[nodiscard]] bool writeDigest(const Path& table, std::span<const std::uint8_t> content);
 
-/// Gives each table of a group a digest that names them all with these bytes.
+/// The file that ties the tables of a group together: the first table's name with ".group.sha256" added. A
+/// line for each table, in the form of a digest file. Each table's own digest names it alone, which is the
+/// form that earlier versions read.
+Path tiePathOf(const Path& firstTable);
+
+/// Gives each table of a group its digest, and the group its tie, with these bytes.
 [[nodiscard]] bool writeDigests(std::span<const StoredTable> group);
 
 /// Stores a table and its digest. The old digest goes first: a table caught without one after a crash is
 /// merely checked for plausibility, where one with a stale digest would be thrown away.
 [[nodiscard]] bool saveTable(const Path& file, std::span<const std::uint8_t> content);
 
-/// Stores tables that are only of use together, as one calibration makes them. Each one's digest names them
-/// all, so that each matches its digest only while all hold what this save gave them.
+/// Stores tables that are only of use together, as one calibration makes them, and their tie.
 [[nodiscard]] bool saveTables(std::span<const StoredTable> group);
+
+/// What the tie of a group says of the tables as they stand.
+enum class TieCheck {
+  absent,  ///< There is none: saved before ties existed, or by an earlier version.
+  whole,   ///< All are the tables that it names.
+  stale,   ///< None is: an earlier version, which knows no tie, has saved them all since.
+  half,    ///< Some are and some are not: a save stopped midway.
+};
+TieCheck checkTie(std::span<const StoredTable> group);
+
+/// Puts back tables of a group that an earlier version set aside together (with ".damaged" added to their
+/// names, and no number) when none of them is in place and each, and every partner that its digest names,
+/// matches the digest that went aside with it. True when they are back, without digests.
+bool takeBackSetAside(std::span<const std::pair<Path, TableKind>> group, TableScope scope);
 
 /// Nothing at all stands at the path, not even a broken link.
 bool isAbsent(const Path& file);
 
 /// Moves a table that failed its checks, and its digest, aside: ".damaged.<n>" is added to their names, n one
-/// more than that of the newest copy, so that no copy is overwritten. A few copies are kept; to make room the
-/// oldest that fails the checks of `kind` goes first, then the oldest that erased storage or a link left or
-/// that is `camerasOwn` (the camera's table, when there is one to read again) or was before its damage, then
-/// the oldest, and the newest always stays. A table that is the same as a kept copy is removed instead. The
-/// remedy's words, for the fault report.
+/// more than that of the newest copy, so that no copy is overwritten. A few copies are kept. To make room, a
+/// copy that fails the checks of `kind` goes first, then one that erased storage or a link left or that is
+/// `camerasOwn` (the camera's table, when there is one to read again) or was before its damage, and a copy
+/// that may be the user's only when none of less worth is left; among equals the newest goes first. A table
+/// that is the same as a kept copy is removed instead. The remedy's words, for the fault report.
 std::string setAside(const Path& file, TableKind kind, TableScope scope,
                      std::span<const std::uint8_t> camerasOwn = {});
+
+/// Holds the tables of one folder for this thread, against other processes and threads, while it lives: a
+/// save, or a look that may set a table aside or replace it, is done whole before the next one starts. The
+/// same thread may take it again inside. Where the folder cannot be opened or keeps no locks there is nothing
+/// to hold, and it goes on without.
+class FolderLock {
+ public:
+  explicit FolderLock(const Path& folder);
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+ private:
+  std::string folder_;
+  int descriptor_ = -1;
+};
 
 /// A table that failed its checks, as the host is told of it.
 struct TableFault {
