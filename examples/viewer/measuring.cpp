@@ -84,7 +84,7 @@ constexpr double kMarkSpace = 3;
 /// a dark ground, so that neither is taken for the item's name and the word reads on the hottest colours.
 /// Touches pass through it.
 std::shared_ptr<ui::View> labelledMark(const Text& word, const ui::Color& color) {
-  const auto mark = std::make_shared<ui::View>();
+  auto mark = std::make_shared<ui::View>();
   mark->setUserInteractionEnabled(false);
   const auto label =
       addLabel(*mark, {}, ui::Font::boldSystem(11), ui::colors::white, ui::TextAlignment::center);

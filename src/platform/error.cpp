@@ -12,7 +12,7 @@ std::string entry(const std::map<std::string, std::string>& userInfo, const char
 }  // namespace
 
 std::string Error::localizedDescription() const {
-  const std::string description = entry(userInfo, kDescriptionKey);
+  std::string description = entry(userInfo, kDescriptionKey);
   const std::string reason = entry(userInfo, kFailureReasonKey);
   // A host that prints only the description must still learn why: the cause follows whatever text there is,
   // unless that text says it already.
