@@ -230,10 +230,6 @@ class TQISPClient final : public TQISPSwitchState {
   using Completion = std::function<void(bool success)>;
   using TableCompletion = std::function<void(const Data& table)>;
 
-  /// Inside the completion of a calibration that failed: why, in words for people (empty after success).
-  /// Only on `calQueue`, where the completions run.
-  std::string calibrationFailure() const;
-
   /// The drift tables: 1201 unsigned gains (Q14) and 1201 signed offsets, 16 bits each.
   using DriftCompletion = std::function<void(const Data& kt, const Data& bt)>;
 
@@ -283,6 +279,10 @@ class TQISPClient final : public TQISPSwitchState {
   void secondCalibrationWithNewKTBTRecalSinglePoint(float celsius, DriftCompletion completion);
   void secondCalibrationWithNewKTBTRecalDoubleLowPoint(float celsius, Completion completion);
   void secondCalibrationWithNewKTBTRecalDoubleHighPoint(float celsius, DriftCompletion completion);
+
+  /// Inside the completion of a calibration that failed: why, in words for people (empty after success).
+  /// Only on `calQueue`, where the completions run.
+  std::string calibrationFailure() const;
 
   /// Why the tables of the calibration whose completion is running could not be saved, with the cause that
   /// the failing call gave; nothing when they were saved or there were none. Only inside a completion.

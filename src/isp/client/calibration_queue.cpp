@@ -218,6 +218,10 @@ std::optional<std::string> TQISPClient::unsavedTables() const {
   return state_->unsavedTables;
 }
 
+std::string TQISPClient::calibrationFailure() const {
+  return state_->calibrationFailure;
+}
+
 bool TQISPClient::bCalibrating() const {
   const int status = common_handle.cali_status.b_cali_status;
   console::log("common_handle.cali_status.b_cali_status ===> %d", status);
@@ -267,14 +271,6 @@ bool TQISPClient::isWaitingForImageCalibration() const {
 
 void TQISPClient::setIsWaitingForImageCalibration(bool waiting) {
   state_->isWaitingForImageCalibration = waiting;
-}
-
-}  // namespace talov7
-
-namespace talov7 {
-
-std::string TQISPClient::calibrationFailure() const {
-  return state_->calibrationFailure;
 }
 
 }  // namespace talov7
