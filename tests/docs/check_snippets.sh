@@ -69,10 +69,11 @@ test "$built" -ge 3
 readme=$(grep -l '^README.md$' "$work"/block-*.page | head -1)
 host=${readme%.page}
 cd "$work"
-printed=$("$host.bin")
+# A host that waits for ever counts as one that does not tell.
+printed=$(timeout 60 "$host.bin")
 grep -q '^centre: [0-9.-]* °C$' <<<"$printed"
 "$compiler" "$host.cpp" -include "$source/tests/docs/failing_shutter.hpp" "${flags[@]}" -o stuck
-if complaint=$(./stuck 2>&1); then
+if complaint=$(timeout 60 ./stuck 2>&1); then
   echo "the README's host ended well with a stuck shutter: $complaint" >&2
   exit 1
 fi
