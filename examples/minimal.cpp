@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <talov7/client/client.hpp>
 #include <talov7/platform/console.hpp>
@@ -25,7 +26,8 @@ int main() {
   const auto thermometer = std::make_shared<Thermometer>();
   client.startStream([&](bool started, const std::optional<Error>& error) {
     if (!started) {
-      std::fprintf(stderr, "the stream did not start: %s\n", error->localizedDescription().c_str());
+      const std::string why = error ? error->localizedDescription() : "no reason given";
+      std::fprintf(stderr, "the stream did not start: %s\n", why.c_str());
       std::exit(1);
     }
     client.openShutter([&](bool cycled) {
