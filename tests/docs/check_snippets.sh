@@ -2,9 +2,10 @@
 # Builds every C++ block of the README and docs/ as a host would, with every warning an error; checks that
 # the excerpts of the library's own code still stand in the files they name; and runs the README's host as it
 # stands, once as it is and once with a camera whose shutter is stuck.
-# usage: check_snippets.sh COMPILER SOURCE_DIR LIBRARY_DIR
+# usage: check_snippets.sh COMPILER SOURCE_DIR LIBRARY_DIR [SANITISERS]
+# SANITISERS are those that the library was built with, which a program that links it needs too.
 set -euo pipefail
-compiler=$1 source=$2 libraries=$3
+compiler=$1 source=$2 libraries=$3 sanitisers=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -31,7 +32,7 @@ headers="$work/headers.hpp"
   echo 'using namespace talov7;'
 } > "$headers"
 flags=(-std=c++20 -Wall -Wextra -Werror -I"$source/include" -L"$libraries" -Wl,-rpath,"$libraries"
-       -lTALOV7SDK -lTALOV7Sim)
+       -lTALOV7SDK -lTALOV7Sim ${sanitisers:+-fsanitize=$sanitisers})
 squeezed() { sed 's://.*$::' "$@" | tr -d '[:space:]'; }
 
 built=0
