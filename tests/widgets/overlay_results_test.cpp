@@ -64,7 +64,9 @@ TEST_F(Results, TablesStandSideBySideAndListWhatTheHostWrites) {
   EXPECT_EQ(view.tempResultLineView()->frame(), (Rect{112, 5, 110, 56}));
   EXPECT_EQ(view.tempResultRectView()->frame().x, 224);
   draw(Kind::circle, {250, 380}, {340, 470});
-  EXPECT_EQ(view.tempResultCircleView()->frame().x, 336) << "circles come last";
+  // Circles come last; a fourth table would reach past the 384-point picture, so it starts a row below the
+  // tallest, the rectangles' 112 points.
+  EXPECT_EQ(view.tempResultCircleView()->frame(), (Rect{0, 5 + 112 + 2, 110, 56}));
   picture->setBackgroundColor(ui::Color::hex(0x4A2B80));
   device::setScreen({window->bounds().size(), 2});
   savePicture("overlay");

@@ -86,8 +86,9 @@ class TQCanvasView : public ui::View, public TQCanvasTempResultViewDelegate {
   /// Removes the maximum, minimum and centre markers.
   void clearSimpleShapeViews();
 
-  /// Shows the tables of the dots, lines, rectangles and circles side by side, each with items. It runs by
-  /// itself whenever an item's results change.
+  /// Shows the tables of the dots, lines, rectangles and circles side by side, each with items, starting a
+  /// row below where the next would reach past the superview's edge. It runs by itself whenever an item's
+  /// results change.
   void layoutResultViews();
 
   /// Null until the first layout.
