@@ -15,9 +15,12 @@ std::string Error::localizedDescription() const {
   std::string description = entry(userInfo, kDescriptionKey);
   const std::string reason = entry(userInfo, kFailureReasonKey);
   // A host that prints only the description must still learn why: the cause follows whatever text there is,
-  // unless that text says it already.
+  // unless that text says it already. A text that is its own cause may stand for several codes (the camera's
+  // "Unknown error." does), so the code follows it.
   if (!description.empty()) {
-    if (reason.empty() || description.find(reason) != std::string::npos) return description;
+    if (reason.empty() || description.find(reason) != std::string::npos) {
+      return description + " (error " + std::to_string(code) + ")";
+    }
     return description + " " + reason;
   }
   std::string text = domain + " (error " + std::to_string(code) + ")";

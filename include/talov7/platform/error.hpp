@@ -21,8 +21,9 @@ struct Error {
   std::map<std::string, std::string> userInfo;
 
   /// The text for people, with its cause: the description entry of `userInfo` followed by the failure
-  /// reason where that adds to it; or else the domain and the code, then the failure reason or else the
-  /// info entry, as in "Calibration Error (error -101): no low point has been measured".
+  /// reason where that adds to it, else by the code, as in "Unknown error. (error 64)"; or else the domain
+  /// and the code, then the failure reason or else the info entry, as in "Calibration Error (error -101): no
+  /// low point has been measured".
   std::string localizedDescription() const;
 
   bool operator==(const Error&) const = default;
