@@ -10,7 +10,6 @@
 #include "talov7/isp/sensor/ir_sensor.hpp"
 #include "talov7/log/file_log.hpp"
 #include "talov7/log/registry.hpp"
-#include "talov7/platform/sandbox.hpp"
 #include "talov7/platform/version.hpp"
 #include "talov7/support/event_tracker.hpp"
 
@@ -44,16 +43,9 @@ TQClient::TQClient() : state_(new State) {
   KWLogInfo("SDK启动 ===> %s", Value(KWEventTracker::sharedInstance().track("SDK启动")).toJson().c_str());
   isp::ir_sensor_i2c_access_init(&isp::dev_handle, ooc_write, ooc_read);
   isp::ir_sensor_ooc_info_init(kOffsetCodeTargetLevel);
-  TQISPClient::ispClient().setTableFaultHandler([this](const char* operation, const std::string& fileName,
-                                                       const Path& path, const std::string& problem,
-                                                       const std::string& remedy) {
-    // A user table whose folder cannot be made is told with the place that it would have.
-    const auto intended = [&] {
-      const bool high = TQISPClient::ispClient().ispConfiger().gainHigh;
-      return sandbox::documents() / "isp_cal" / productCalDocumentName() / (high ? "high" : "low") / fileName;
-    };
-    reportTableFault(operation, fileName, path.empty() ? intended() : path, problem, remedy);
-  });
+  TQISPClient::ispClient().setTableFaultHandler(
+      [this](const char* operation, const std::string& fileName, const Path& path, const std::string& problem,
+             const std::string& remedy) { reportTableFault(operation, fileName, path, problem, remedy); });
   TQISPCamera::camera().setEnterForegrourdOOCWriteBlock([] {});
 }
 

@@ -209,6 +209,23 @@ TEST_F(Calibration, AStopDuringTheMeasurementFailsIt) {
   EXPECT_EQ(camera->commandCount(Command::flashErase), 0U);
 }
 
+// A calibration whose folder cannot be made names each table by the place that it would have.
+TEST_F(Calibration, ATableWithoutAFolderIsToldWithItsPlace) {
+  ASSERT_TRUE(startAndCycle());
+  ASSERT_TRUE(lowPoint(25));
+  const Path place = TQISPClient::ispClient().ktDataBinPath().value();
+  const Path folders = sandbox::documents() / "isp_cal";
+  files::remove(folders);
+  ASSERT_TRUE(files::replace(folders, std::vector<std::uint8_t>{1}));
+  ConsoleCapture console;
+  const Outcome high = highPoint(110);
+  files::remove(folders);
+  EXPECT_EQ(high.code(), kCalibrationNotSaved);
+  EXPECT_THAT(console.take(),
+              testing::HasSubstr("calibration table new_kt_data.bin (" + place.string() +
+                                 ") cannot be saved: its folder cannot be made: Not a directory"));
+}
+
 // A two-point calibration that cannot save its tables fails and says why, and the camera reads as before, now
 // and after a restart. The housing pattern's home is the flash: its cache failing is only told.
 TEST_F(Calibration, OneWhoseFileCannotBeSavedFailsAndChangesNothing) {

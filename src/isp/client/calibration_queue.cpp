@@ -20,8 +20,8 @@ using namespace isp;
 using Scene = Calibrations::Scene;
 
 /// After a fallback the configured paths lead into the bundle, which is read-only.
-bool mayChange(const std::optional<Path>& file) {
-  return file && !file->empty() && !bundle::contains(*file);
+bool mayChange(const Path& file) {
+  return !file.empty() && !bundle::contains(file);
 }
 
 /// What stands at a file's place, to be put back when a save fails midway: its content, or nothing when
@@ -54,15 +54,17 @@ bool saveTables(const CalibrationResult& result, TableScope scope, std::vector<T
   std::vector<StoredTable> group;
   bool plausible = true;
   for (const CalibrationResult::Table& table : result.tables) {
-    const Path file = table.file.value_or(Path());
+    const Path& file = table.file;
     if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
       // A measurement gone wrong must not replace a sound table with one that the next set-up refuses.
       faults.push_back(
           {table.name, file, "the new table " + *problem, "not saved: the ISP keeps its previous table"});
       plausible = false;
-    } else if (!mayChange(table.file)) {
-      const std::string why = file.empty() ? "cannot be saved: its folder cannot be made: " + table.whyNoFile
-                                           : std::string("cannot be saved: it lies in the read-only bundle");
+    } else if (!table.whyNoFile.empty() || !mayChange(file)) {
+      const std::string why =
+          !table.whyNoFile.empty() ? "cannot be saved: its folder cannot be made: " + table.whyNoFile
+          : file.empty()           ? std::string("cannot be saved: it has no file")
+                                   : std::string("cannot be saved: it lies in the read-only bundle");
       faults.push_back({table.name, file, why, remedyFor(result)});
     } else if (MemoryFile::nameAt(file)) {
       faults.push_back({table.name, file,
@@ -257,7 +259,7 @@ void TQISPClient::clearCalibrationData() {
                                         configer.bt_path, configer.nuc_t_path, configer.tempparam_path};
   for (const std::optional<Path>& file : doomed) {
     const bool isPlainFile = file && files::size(*file).has_value();
-    if (isPlainFile && mayChange(file)) {
+    if (isPlainFile && mayChange(*file)) {
       files::remove(*file);
       files::remove(digestPathOf(*file));
     }

@@ -231,9 +231,9 @@ CalibrationResult Calibrations::onOneFrame(CalibrationFlag& flag, const std::fun
 }
 
 CalibrationResult::Table Calibrations::userTable(const char* name, Data content, TableKind kind) const {
-  std::optional<Path> file = userFiles_.path(name);
-  const std::string whyNoFile = file ? "" : std::strerror(errno);
-  return {name, std::move(file), std::move(content), kind, whyNoFile};
+  if (std::optional<Path> file = userFiles_.path(name))
+    return {name, std::move(*file), std::move(content), kind};
+  return {name, userFiles_.place(name), std::move(content), kind, std::strerror(errno)};
 }
 
 CalibrationResult Calibrations::findDeadPixels() {

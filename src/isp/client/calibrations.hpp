@@ -17,7 +17,8 @@ struct CalibrationResult {
   /// checks that it must pass to be saved.
   struct Table {
     std::string name;
-    std::optional<Path> file;
+    /// Where it is saved; with `whyNoFile`, where it would be had its folder been made.
+    Path file;
     Data content;
     TableKind kind;
     std::string whyNoFile = {};  ///< Why its folder could not be made, when it could not.
