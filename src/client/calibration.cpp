@@ -34,7 +34,9 @@ Error noTable() {
   const std::optional<std::string> unsaved = TQISPClient::ispClient().unsavedTables();
   if (!unsaved) return notMeasured();
   const std::string text = "the calibration table cannot be saved: " + *unsaved;
-  return {kCalibrationErrorDomain, kCalibrationNotSaved, {{Error::kDescriptionKey, text}, {"info", text}}};
+  return {kCalibrationErrorDomain,
+          kCalibrationNotSaved,
+          {{Error::kDescriptionKey, text}, {Error::kInfoKey, text}}};
 }
 
 bool refusesWithoutStream(const TQClient::Completion& completion) {

@@ -93,8 +93,9 @@ std::optional<std::string> distanceNote(float metres) {
   const std::string what = "target distance " + number(metres) + " m ";
   if (metres < 0)
     return what + "lies below 0 m: the readings are corrected for a negative path and are wrong";
-  return what + "lies beyond the correction's farthest distance, " + number(kFarthestTarget) +
-         " m: the readings are corrected as at that distance";
+  const std::string farthest = "the correction's farthest distance, " + number(kFarthestTarget) + " m";
+  if (std::isnan(metres)) return what + "is not a number: the readings are corrected as at " + farthest;
+  return what + "lies beyond " + farthest + ": the readings are corrected as at that distance";
 }
 
 void noteRange(const char* function, const std::optional<std::string>& note) {

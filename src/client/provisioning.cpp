@@ -211,7 +211,7 @@ class Provider {
       const std::string text = "no usable " + std::string(layout.cacheFile) + ": " + why;
       refusal_ = Error{kCalibrationErrorDomain,
                        kCalibrationTableUnusable,
-                       {{Error::kDescriptionKey, text}, {"info", text}}};
+                       {{Error::kDescriptionKey, text}, {Error::kInfoKey, text}}};
     }
     return fallback;
   }

@@ -212,6 +212,7 @@ TEST_F(ParameterNotes, AValueOutOfRangeIsKeptAndToldOnceWithWhatTheReadingsDo) {
       {surroundings, -40, nullptr, false},
       {distance, -5, "target distance -5 m lies below 0 m", false},
       {distance, 2000, "beyond the correction's farthest distance, 1000 m", false},
+      {distance, NAN, "target distance nan m is not a number: the readings are corrected as at", false},
       {distance, 0, nullptr, false},
       {distance, 1000, nullptr, false},
   };

@@ -151,6 +151,21 @@ TEST_F(ViewerTest, EveryItemsValuesStayReadableAndRotatingAsksFirst) {
                 {sim::kImageHeight - area.y + 0.0, area.x + area.width + 0.0});
   MainLoop::runFor(1s);
   EXPECT_THAT(resultsIn(*canvas().canvasView()->tempResultCircleView()), ElementsAre(near, near, near));
+  // The narrower portrait picture still shows the four tables whole.
+  click({"Point"});
+  const double zoom = canvas().canvasView()->bounds().width / sim::kImageHeight;
+  tap(*canvas().canvasView(), {zoom * 130, zoom * 33});
+  click({"Line"});
+  dragOverImage({20, 150}, {100, 150});
+  click({"Rectangle"});
+  dragOverImage({37, 203}, {65, 237});
+  MainLoop::runFor(1s);
+  const TQCanvasView& overlay = *canvas().canvasView();
+  for (const auto& table : {overlay.tempResultDotView(), overlay.tempResultLineView(),
+                            overlay.tempResultRectView(), overlay.tempResultCircleView()}) {
+    EXPECT_FALSE(table->hidden());
+    EXPECT_LE(table->frame().maxX(), overlay.tempResultContainerView()->bounds().width);
+  }
   savePicture("viewer after rotating");
 }
 
