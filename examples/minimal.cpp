@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <talov7/client/client.hpp>
 #include <talov7/platform/console.hpp>
@@ -23,9 +24,19 @@ int main() {
 
   TQClient& client = TQClient::client();
   const auto thermometer = std::make_shared<Thermometer>();
-  client.startStream([&](bool started, const std::optional<Error>&) {
-    if (!started) std::exit(1);
-    client.openShutter([&](bool) { client.addParamObserver(thermometer); });
+  client.startStream([&](bool started, const std::optional<Error>& error) {
+    if (!started) {
+      const std::string why = error ? error->localizedDescription() : "no reason given";
+      std::fprintf(stderr, "the stream did not start: %s\n", why.c_str());
+      std::exit(1);
+    }
+    client.openShutter([&](bool cycled) {
+      if (!cycled) {
+        std::fprintf(stderr, "the shutter cycle failed: temperatures are not valid\n");
+        std::exit(1);
+      }
+      client.addParamObserver(thermometer);
+    });
   });
   MainLoop::run();
 }

@@ -1,5 +1,6 @@
 #include "measuring.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <talov7/client/client.hpp>
@@ -76,16 +77,57 @@ std::shared_ptr<TQCanvasItemDot> marker(const TQCanvasItemBase& item, Point pixe
   return dot;
 }
 
-/// Circles have no result table, so their mean goes into their name.
-void nameCircle(TQCanvasItemBase& circle, float celsius) {
-  circle.setCustomName("C" + std::to_string(circle.index() + 1) + "\n" + temperatureText(celsius));
-  if (const auto view = circle.itemView()) view->drawWithBezierPath();
+constexpr double kMarkDisc = 10;
+constexpr double kMarkSpace = 3;
+
+/// A mark of the hottest or coldest spot that says which it is: a disc on the spot and its word beside it on
+/// a dark ground, so that neither is taken for the item's name and the word reads on the hottest colours.
+/// Touches pass through it.
+std::shared_ptr<ui::View> labelledMark(const Text& word, const ui::Color& color) {
+  auto mark = std::make_shared<ui::View>();
+  mark->setUserInteractionEnabled(false);
+  const auto label =
+      addLabel(*mark, {}, ui::Font::boldSystem(11), ui::colors::white, ui::TextAlignment::center);
+  setText(*label, word);
+  label->sizeToFit();
+  const Size text{label->bounds().width + 4, label->bounds().height};
+  label->setBackgroundColor(ui::colors::black.withAlpha(0.55));
+  label->setCornerRadius(3);
+  // The overlay centres the mark on the spot, so it is as wide on both sides: the word stands in one half.
+  const double half = kMarkDisc / 2 + kMarkSpace + text.width;
+  const double height = std::max(kMarkDisc, text.height);
+  mark->setFrame({0, 0, 2 * half, height});
+  label->setFrame({0, (height - text.height) / 2, text.width, text.height});
+  const auto disc =
+      add<ui::View>(*mark, {half - kMarkDisc / 2, (height - kMarkDisc) / 2, kMarkDisc, kMarkDisc});
+  disc->setBackgroundColor(color);
+  disc->setCornerRadius(kMarkDisc / 2);
+  disc->setBorderColor(ui::colors::white);
+  disc->setBorderWidth(2);
+  return mark;
+}
+
+/// Puts the mark's word on its left or its right.
+void turnWord(ui::View& mark, bool left) {
+  ui::View& word = *mark.subviews().front();
+  const double x = left ? 0 : mark.bounds().width - word.bounds().width;
+  word.setOrigin({x, word.frame().y});
+}
+
+/// The words of the two marks point away from each other, so that neither covers the other, and the one of
+/// a circle's left mark points out of the circle.
+void placeMarkWords(TQCanvasItemLine& item, Point hottest, Point coldest) {
+  if (!item.maxTempDotView()) item.setMaxTempDotView(labelledMark({"max", "最高"}, kHot));
+  if (!item.minTempDotView()) item.setMinTempDotView(labelledMark({"min", "最低"}, kCold));
+  const bool hottestLeft = hottest.x < coldest.x;
+  turnWord(*item.maxTempDotView(), hottestLeft);
+  turnWord(*item.minTempDotView(), !hottestLeft);
 }
 
 void measureExtent(TQCanvasItemLine& item, const Frame& frame) {
   const Response answer = query(item, frame);
   if (!answer) return;
-  if (item.shapeType() == TQCanvasShapeType::circle) nameCircle(item, answer->averageTemp.value_or(0));
+  placeMarkWords(item, answer->maxCor, answer->minCor);
   item.setResultMaxTempPre(Text{"Max ", "最高 "}.localized());
   item.setResultAverageTempPre(Text{"Avg ", "平均 "}.localized());
   item.setResultMinTempPre(Text{"Min ", "最低 "}.localized());

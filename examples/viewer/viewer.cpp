@@ -92,7 +92,7 @@ void Viewer::addParts() {
       *content, at(middle.x, middle.maxY() + kGap, CameraBar::kSize),
       CameraBar::Actions{
           .choosePalette = [this](TQPseudoMode palette) { choosePalette(palette); },
-          .rotate = rotateRight,
+          .rotate = [this] { askToRotate(); },
           .shutter = [this] { feed_->runShutterCycle(); },
           .photo = [this] { takePhotos(TQClient::client().multiShotEnable() ? kPhotosInSeries : 1); }});
 
@@ -160,6 +160,19 @@ void Viewer::askToClear() {
       {"All points, lines, rectangles and circles will be removed.", "所有的点、线、矩形和圆都将被删除。"},
       {"Remove all", "全部删除"}, [link = anchor_.link()] {
         if (Viewer* viewer = link.get()) viewer->picture_->canvas().clearAllViews();
+      });
+}
+
+void Viewer::askToRotate() {
+  if (picture_->canvas().items().empty()) return rotateRight();
+  confirm(
+      {"Rotate the picture?", "旋转画面？"},
+      {"The points, lines, rectangles and circles were drawn on the picture as it stands: turning it removes "
+       "them.",
+       "点、线、矩形和圆是在当前画面上绘制的：旋转将删除它们。"},
+      {"Rotate and remove", "旋转并删除"}, [link = anchor_.link()] {
+        if (Viewer* viewer = link.get()) viewer->picture_->canvas().clearAllViews();
+        rotateRight();
       });
 }
 

@@ -32,6 +32,8 @@ class Viewer : public ui::Window {
   void applySettings();
   void chooseTool(TQCanvasShapeType tool);
   void choosePalette(TQPseudoMode palette);
+  /// The items belong to the picture as it stands; a turn removes them, so it asks first when there are some.
+  void askToRotate();
   void askToClear();
   void takePhotos(int count);
 

@@ -22,8 +22,11 @@ using flash::Item;
 /// How long the restarted sensor settles before the shutter cycle that ends the two-point calibration.
 constexpr Duration kSettlingTime = 3s;
 
+/// Inside the completion of the ISP's calibration: why it failed.
 Error notMeasured() {
-  return {kCalibrationErrorDomain, kCalibrationNotMeasured, {{"info", "the measurement gave no result"}}};
+  return {kCalibrationErrorDomain,
+          kCalibrationNotMeasured,
+          {{Error::kInfoKey, TQISPClient::ispClient().calibrationFailure()}}};
 }
 
 /// Inside a calibration's completion: why it gave no table.
@@ -33,14 +36,15 @@ Error noTable() {
   // It names the file and says that it cannot be saved, and why.
   return {kCalibrationErrorDomain,
           kCalibrationNotSaved,
-          {{Error::kDescriptionKey, *unsaved}, {"info", *unsaved}}};
+          {{Error::kDescriptionKey, *unsaved}, {Error::kInfoKey, *unsaved}}};
 }
 
 bool refusesWithoutStream(const TQClient::Completion& completion) {
   if (TQClient::isStreaming()) return false;
   callIfGiven(
       completion, false,
-      Error{kCalibrationErrorDomain, kCalibrationNotStreaming, {{"info", "sensor is not streaming"}}});
+      Error{
+          kCalibrationErrorDomain, kCalibrationNotStreaming, {{Error::kInfoKey, "sensor is not streaming"}}});
   return true;
 }
 

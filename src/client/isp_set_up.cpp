@@ -1,9 +1,14 @@
 // Building the ISP for a gain, the parameters that outlive each build, and the ISP's way to the sensor.
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "client/state.hpp"
 #include "talov7/camera/camera.hpp"
 #include "talov7/isp/isp_client.hpp"
 #include "talov7/log/registry.hpp"
+#include "talov7/platform/console.hpp"
 #include "talov7/platform/sandbox.hpp"
 #include "talov7/support/asserts_util.hpp"
 
@@ -47,6 +52,56 @@ TQISPClientConfiger configerFor(bool high, CalibrationFiles calibration) {
   };
 }
 
+/// A line that the host must see whether or not it has registered a logger: printed, and logged.
+void tellHost(KWLogLevel level, KWLogFlag flag, const char* function, const std::string& line) {
+  console::log("%s", line.c_str());
+  WKLog::log(true, line, level, flag, 0, __FILE__, function, __LINE__, {});
+}
+
+// The ranges that the temperature correction is made for. The values are kept as given all the same, so a
+// host that sets one outside learns, once, what its readings will do.
+
+constexpr float kColdestSurroundings = 230 - 273.15F;  ///< The camera's scene words end there.
+constexpr float kHottestSurroundings = 873 - 273.15F;
+constexpr float kFarthestTarget = 1000;  ///< The last distance of the correction's transmittance table.
+
+std::string number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::optional<std::string> emissivityNote(float emissivity) {
+  if (emissivity > 0 && emissivity <= 1) return std::nullopt;
+  return "emissivity " + number(emissivity) +
+         " lies outside its range, above 0 and up to 1: the readings come back uncorrected, as the map has "
+         "them, until it is set within";
+}
+
+std::optional<std::string> surroundingsNote(float celsius) {
+  if (celsius >= kColdestSurroundings && celsius <= kHottestSurroundings) return std::nullopt;
+  const std::string what = "environmental temperature " + number(celsius) + " °C ";
+  if (std::isnan(celsius)) return what + "is not a number: the readings come back uncorrected";
+  char range[64];
+  std::snprintf(range, sizeof range, "%.2f to %.2f °C", kColdestSurroundings, kHottestSurroundings);
+  return what + "lies outside " + range +
+         ": the readings are corrected for it as given, which puts them far off (down to -100 °C)";
+}
+
+std::optional<std::string> distanceNote(float metres) {
+  if (metres >= 0 && metres <= kFarthestTarget) return std::nullopt;
+  const std::string what = "target distance " + number(metres) + " m ";
+  if (metres < 0)
+    return what + "lies below 0 m: the readings are corrected for a negative path and are wrong";
+  const std::string farthest = "the correction's farthest distance, " + number(kFarthestTarget) + " m";
+  if (std::isnan(metres)) return what + "is not a number: the readings are corrected as at " + farthest;
+  return what + "lies beyond " + farthest + ": the readings are corrected as at that distance";
+}
+
+void noteRange(const char* function, const std::optional<std::string>& note) {
+  if (note) tellHost(KWLogLevel::warning, KWLogFlag::warning, function, *note);
+}
+
 template <typename T>
 void storeAndForward(Guarded<IspParameters>& parameters, T IspParameters::*field,
                      void (TQISPClient::*setter)(T), T value) {
@@ -80,8 +135,8 @@ void TQClient::setISPGainMode(bool high) {
 
 void TQClient::reportTableFault(const char* function, const std::string& fileName, const Path& path,
                                 const std::string& problem, const std::string& remedy) {
-  KWLogErrorIn(function, "calibration table %s (%s) %s: %s", fileName.c_str(), path.c_str(), problem.c_str(),
-               remedy.c_str());
+  tellHost(KWLogLevel::error, KWLogFlag::error, function,
+           "calibration table " + fileName + " (" + path.string() + ") " + problem + ": " + remedy);
   dispatcher().dispatchSelector(&TQISPImageHandleInterface::didRejectCalibrationTable, fileName, path,
                                 problem, remedy);
 }
@@ -117,6 +172,7 @@ float TQClient::v_emissivity() const {
 }
 
 void TQClient::setV_emissivity(float emissivity) {
+  noteRange(__func__, emissivityNote(emissivity));
   storeAndForward(state_->ispParameters, &IspParameters::emissivity, &TQISPClient::setEm, emissivity);
 }
 
@@ -125,6 +181,7 @@ float TQClient::v_environmental_temperature() const {
 }
 
 void TQClient::setV_environmental_temperature(float celsius) {
+  noteRange(__func__, surroundingsNote(celsius));
   storeAndForward(state_->ispParameters, &IspParameters::environmentalTemperature, &TQISPClient::setTa,
                   celsius);
 }
@@ -134,6 +191,7 @@ float TQClient::v_target_distance() const {
 }
 
 void TQClient::setV_target_distance(float metres) {
+  noteRange(__func__, distanceNote(metres));
   storeAndForward(state_->ispParameters, &IspParameters::targetDistance, &TQISPClient::setTargetDistance,
                   metres);
 }

@@ -211,7 +211,7 @@ class Provider {
       const std::string text = "no usable " + std::string(layout.cacheFile) + ": " + why;
       refusal_ = Error{kCalibrationErrorDomain,
                        kCalibrationTableUnusable,
-                       {{Error::kDescriptionKey, text}, {"info", text}}};
+                       {{Error::kDescriptionKey, text}, {Error::kInfoKey, text}}};
     }
     return fallback;
   }
@@ -265,10 +265,13 @@ void TQClient::getFlashDataFilePath(bool high, const Completion& completion, con
   }
 
   identifyCamera(&error);
+  // Where the cache would be: a table whose folder cannot be made is still told with its place.
+  const Path intended = deviceCache(productCalDocumentName()) / (high ? "high" : "low");
   Provider provider(high, FlashDataSandBoxDir(high, productCalDocumentName()), &error,
-                    [this](const std::string& fileName, const Path& path, const std::string& problem,
-                           const std::string& remedy) {
-                      reportTableFault("getFlashDataFilePath", fileName, path, problem, remedy);
+                    [this, intended](const std::string& fileName, const Path& path,
+                                     const std::string& problem, const std::string& remedy) {
+                      reportTableFault("getFlashDataFilePath", fileName,
+                                       path.empty() ? intended / fileName : path, problem, remedy);
                     });
   for (const flash::Layout& layout : flash::kItems) {
     found[layout.item] = provider.provide(layout);

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "kjpeg/buffers.hpp"
 #include "talov7/kjpeg/coder.hpp"
@@ -59,19 +62,51 @@ class Source {
   std::optional<Data> content_;
 };
 
-/// The file behind any links, so that they survive its replacement; empty when it may not be changed.
-Path writableTarget(const Path& path) {
-  std::error_code ignored;
-  Path target = std::filesystem::canonical(path, ignored);
-  if (::access(target.c_str(), W_OK) != 0) target.clear();
+/// A pack that failed, with the file and the cause, so that a host that gets only the code can be told why.
+std::int32_t reportPackFailure(const Path& path, std::int32_t code, const std::string& cause) {
+  console::log("libkjpeg error [packageJPEGWithFilePath] %s cannot be packed: %s", path.c_str(),
+               cause.c_str());
+  return code;
+}
+
+std::string causeOf(int error) {
+  return error != 0 ? std::strerror(error) : "a step failed";
+}
+
+/// The file behind any links, so that they survive its replacement; empty, and why, when it may not be
+/// changed.
+Path writableTarget(const Path& path, std::string& cause) {
+  std::error_code error;
+  Path target = std::filesystem::canonical(path, error);
+  if (error) {
+    const Path folder = path.parent_path();
+    cause = !folder.empty() && !files::exists(folder)
+                ? "its folder " + folder.string() + " does not exist"
+                : "there is no photo there to pack into (" + error.message() + ")";
+    return {};
+  }
+  if (::access(target.c_str(), W_OK) != 0) {
+    cause = "it cannot be written (" + causeOf(errno) + ")";
+    target.clear();
+  }
   return target;
 }
 
 std::int32_t packInto(const Path& path, const Record* record) {
-  const Source source(path);
+  std::string cause;
+  const Path target = writableTarget(path, cause);
+  if (target.empty()) return reportPackFailure(path, kFailed, cause);
+  const Source source(target);
   Ori_File_Data_t file{.file_data = source.data(), .file_len = source.size()};
   std::uint32_t size = 0;
-  if (const std::int32_t code = kjpeg_coder_get_pack_size(record, &file, &size)) return code;
+  if (const std::int32_t code = kjpeg_coder_get_pack_size(record, &file, &size)) {
+    const char* why = record == nullptr          ? "there is no record to pack"
+                      : source.data() == nullptr ? "it cannot be read"
+                      : source.size() == 0
+                          ? "it is empty, not a JPEG"
+                          : "the coder refused the record or the file (its error line says which)";
+    return reportPackFailure(path, code, why);
+  }
   console::print("cur_file_len = %u\n", size);
 
   const std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[size]);
@@ -79,8 +114,12 @@ std::int32_t packInto(const Path& path, const Record* record) {
     reportNoSpace();
     return kFailed;
   }
-  if (const std::int32_t code = kjpeg_coder_pack(record, &file, packed.get())) return code;
-  return files::replace(path, {packed.get(), size}) ? kSuccess : kFailed;
+  if (const std::int32_t code = kjpeg_coder_pack(record, &file, packed.get())) {
+    return reportPackFailure(path, code, "the record does not fit into it");
+  }
+  errno = 0;
+  if (files::replace(target, {packed.get(), size})) return kSuccess;
+  return reportPackFailure(path, kFailed, "it cannot be replaced (" + causeOf(errno) + ")");
 }
 
 /// The path of the visible-light picture; nothing when a file cannot be written.
@@ -101,7 +140,7 @@ const TQJPEGSDK& TQJPEGSDK::helper() {
 
 std::int64_t TQJPEGSDK::packageJPEGWithFilePath(const Path& path, const Bean& bean) {
   Record* record = bean ? bean->allData() : nullptr;
-  const std::int32_t code = packInto(writableTarget(path), record);
+  const std::int32_t code = packInto(path, record);
   if (record != nullptr) {
     for (const Buffer& table : kTables) table.release(*record);
   }

@@ -151,7 +151,7 @@ TEST_F(Commands, ErrorsCarryTheHostsTranslationsAndSomeOperationsLeaveThemAlone)
                            {Error::kFailureReasonKey, "Failed fps !!!"},
                            {Error::kRecoverySuggestionKey, "Firmware fragen."}}}));
   kit.setFlip(&error);
-  EXPECT_EQ(error->localizedDescription(), "Unknown error.");
+  EXPECT_EQ(error->localizedDescription(), "Unknown error. (error 200)");
   EXPECT_EQ(kit.setVendorGpio(0, &error), 128);
   EXPECT_EQ(codeOf(error), 200);
   kit.setFlip(&error);

@@ -145,7 +145,7 @@ TEST_F(Facade, TheFlagsFollowTheResultsAndErrorsMoveToTheHostsDomain) {
   accessory->script({statusBlock(132), kSilence});
   EXPECT_EQ(TQISPCamera::startStream(&error), 132);
   EXPECT_EQ(error.value().domain, "com.example.host");
-  EXPECT_EQ(error->localizedDescription(), "Failed size !!!");
+  EXPECT_EQ(error->localizedDescription(), "Failed size !!! (error 132)");
   EXPECT_FALSE(TQISPCamera::streamOpened());
 
   EXPECT_EQ(TQISPCamera::stopStream(&error), 5);

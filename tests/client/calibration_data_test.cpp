@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -516,6 +517,39 @@ TEST_F(CalibrationData, ATableThatCannotBeCachedAnswersFromMemoryUntilTheStreamS
   }
   EXPECT_TRUE(servedFromMemory);
   EXPECT_TRUE(outsideToolAccepts(table)) << "cached once it can be";
+}
+
+// A host that has registered no logger still reads each table fault on the console, with the table's path,
+// also where its folder cannot be made.
+TEST_F(CalibrationData, ATableFaultIsPrintedWithItsPathWithoutALogger) {
+  WKLog::removeLogger(errorLog);
+  const Path flashData = sandbox::documents() / "flash_data";
+  const struct {
+    const char* step;
+    std::function<void()> damage;
+    std::string line;
+  } cases[] = {
+      {"a damaged cached table", [&] { damage(cache / "kt.bin", Damage::bitFlipped); },
+       "calibration table kt.bin (" + (cache / "kt.bin").string() + ") "},
+      {"a cache folder that cannot be made",
+       [&] {
+         files::remove(flashData);
+         ASSERT_TRUE(files::replace(flashData, std::vector<std::uint8_t>{1}));
+       },
+       "calibration table kt.bin (" + (cache / "kt.bin").string() + ") its cache folder cannot be made: "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(stop()) << c.step;
+    c.damage();
+    ConsoleCapture console;
+    ASSERT_TRUE(start()) << c.step;
+    WKLog::allLoggersWithLevel();
+    const std::string printed = "\n" + console.take();
+    EXPECT_THAT(printed, testing::HasSubstr("\n" + c.line)) << c.step;
+    EXPECT_THAT(printed, testing::Not(testing::HasSubstr("()"))) << c.step;
+  }
+  files::remove(flashData);
+  WKLog::addLogger(errorLog, KWLogLevel::error);
 }
 
 // Without a cache folder every table answers from memory and the targets read true; once the stream stops

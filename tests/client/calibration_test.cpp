@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "client/fixture.hpp"
 #include "harness/file_fault.hpp"
+#include "harness/harness.hpp"
 #include "talov7/camera/errors.hpp"
 #include "talov7/isp/isp_client.hpp"
 #include "talov7/platform/sandbox.hpp"
@@ -137,14 +141,89 @@ TEST_F(Calibration, WithoutAStreamOrAUsableMeasurementNothingIsWritten) {
   EXPECT_EQ(camera->commandCount(Command::flashErase), 0U);
 }
 
+// Each cause of a failed point reads differently, and those that need no frame fail before taking one.
+TEST_F(Calibration, AFailedPointSaysWhyInItsDescription) {
+  ASSERT_TRUE(startAndCycle());
+  ConsoleCapture console;
+  const auto described = [&](const Outcome& outcome) {
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(outcome.code(), kCalibrationNotMeasured);
+    return outcome.error ? outcome.error->localizedDescription() : std::string();
+  };
+  const auto framesTaken = [&] {
+    const std::string text = console.take();
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find("second calibration continue", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  struct Case {
+    const char* step;
+    std::function<Outcome()> point;
+    const char* cause;
+    bool takesFrames;
+  };
+  const Case cases[] = {
+      {"not a number", [&] { return lowPoint(NAN); }, "reference temperature nan °C is not a finite number",
+       false},
+      {"below absolute zero", [&] { return lowPoint(-500); }, "-500.00 °C lies below absolute zero", false},
+      {"beyond the gain", [&] { return lowPoint(5000); }, "5000.00 °C lies outside the gain's range", false},
+      {"high point after a refused low one", [&] { return highPoint(80); }, "no low point has been measured",
+       false},
+      {"an infinite high point", [&] { return highPoint(INFINITY); },
+       "high point's reference temperature inf", false},
+  };
+  std::vector<std::string> descriptions;
+  for (const Case& c : cases) {
+    framesTaken();
+    const std::string description = described(c.point());
+    EXPECT_THAT(description, testing::HasSubstr(c.cause)) << c.step;
+    EXPECT_THAT(description, testing::StartsWith("Calibration Error (error -101): ")) << c.step;
+    EXPECT_EQ(framesTaken(), 0U) << c.step << ": fails before any frame";
+    descriptions.push_back(description);
+  }
+  ASSERT_TRUE(lowPoint(40));
+  descriptions.push_back(described(highPoint(40)));
+  EXPECT_THAT(descriptions.back(), testing::HasSubstr("high point's reference temperature is not above"));
+  ASSERT_TRUE(lowPoint(40));
+  const std::string sameScene =
+      described(outcomeOf([&](auto done) { client.secondCalibrationWithDoubleHighPointTemp(80, done); }));
+  EXPECT_THAT(sameScene, testing::HasSubstr("show the camera a colder black body")) << "the scene stayed";
+  descriptions.push_back(sameScene);
+  EXPECT_EQ(framesTaken(), 4U * 15);
+  std::sort(descriptions.begin(), descriptions.end());
+  EXPECT_EQ(std::unique(descriptions.begin(), descriptions.end()), descriptions.end());
+  EXPECT_EQ(camera->commandCount(Command::flashErase), 0U);
+}
+
 TEST_F(Calibration, AStopDuringTheMeasurementFailsIt) {
   for (const bool high : {false, true}) {
     ASSERT_TRUE(startAndCycle());
     ASSERT_TRUE(lowPoint(20));
     Queue::main().after(500ms, [&] { client.stopStream(nullptr); });
-    EXPECT_EQ((high ? highPoint(90) : lowPoint(20)).code(), kCalibrationNotMeasured);
+    const Outcome stopped = high ? highPoint(90) : lowPoint(20);
+    EXPECT_EQ(stopped.code(), kCalibrationNotMeasured);
+    ASSERT_TRUE(stopped.error);
+    EXPECT_THAT(stopped.error->localizedDescription(), testing::HasSubstr("frames stopped"));
   }
   EXPECT_EQ(camera->commandCount(Command::flashErase), 0U);
+}
+
+// A calibration whose folder cannot be made names each table by the place that it would have.
+TEST_F(Calibration, ATableWithoutAFolderIsToldWithItsPlace) {
+  ASSERT_TRUE(startAndCycle());
+  ASSERT_TRUE(lowPoint(25));
+  const Path place = TQISPClient::ispClient().ktDataBinPath().value();
+  const Path folders = sandbox::documents() / "isp_cal";
+  files::remove(folders);
+  ASSERT_TRUE(files::replace(folders, std::vector<std::uint8_t>{1}));
+  ConsoleCapture console;
+  const Outcome high = highPoint(110);
+  files::remove(folders);
+  EXPECT_EQ(high.code(), kCalibrationNotSaved);
+  EXPECT_THAT(console.take(),
+              testing::HasSubstr("calibration table new_kt_data.bin (" + place.string() +
+                                 ") cannot be saved: its folder cannot be made: Not a directory"));
 }
 
 // A two-point calibration that cannot save its tables fails and says why, and the camera reads as before, now

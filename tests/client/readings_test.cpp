@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sstream>
 
 #include "client/fixture.hpp"
 #include "client/temperature_sample.hpp"
 #include "talov7/isp/isp_client.hpp"
+#include "talov7/log/registry.hpp"
 
 namespace talov7::test {
 namespace {
@@ -170,6 +173,91 @@ TEST_P(Readings, HalvesAcrossTheFloorKeepTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Client, Readings, testing::Values(Span{true, -100, 150}, Span{false, -100, 550}),
                          [](const auto& test) { return test.param.gainHigh ? "HighGain" : "LowGain"; });
+
+class ParameterNotes : public ClientTest {
+ protected:
+  ParameterNotes() { WKLog::addLogger(warnings, KWLogLevel::warning); }
+  ~ParameterNotes() override { WKLog::removeLogger(warnings); }
+
+  /// Counts the lines logged at warning level.
+  struct Warnings : KWLogger {
+    void logMessage(const KWLogMessage& /*message*/) override { ++lines; }
+    std::string loggerName() const override { return "warnings"; }
+    std::atomic<int> lines = 0;
+  };
+  const std::shared_ptr<Warnings> warnings = std::make_shared<Warnings>();
+};
+
+// A value outside the range that the correction is made for is kept, and told once with what the readings
+// do; the reading of 60 °C shows that they do it.
+TEST_F(ParameterNotes, AValueOutOfRangeIsKeptAndToldOnceWithWhatTheReadingsDo) {
+  ASSERT_TRUE(start());
+  nextFrame();  // The ISP is set up.
+  ConsoleCapture console;
+  enum Parameter { emissivity, surroundings, distance };
+  const struct {
+    Parameter parameter;
+    float value;
+    const char* told;  ///< Nothing within the range.
+    bool uncorrected;
+  } cases[] = {
+      {emissivity, 1.5F, "emissivity 1.5 lies outside its range", true},
+      {emissivity, -0.2F, "emissivity -0.2 lies outside", true},
+      {emissivity, 0, "emissivity 0 lies outside", true},
+      {emissivity, NAN, "emissivity nan lies outside", true},
+      {emissivity, 0.95F, nullptr, false},
+      {emissivity, 1, nullptr, false},
+      {surroundings, 5000, "environmental temperature 5000 °C lies outside -43.15 to 599.85 °C", false},
+      {surroundings, NAN, "is not a number: the readings come back uncorrected", true},
+      {surroundings, -40, nullptr, false},
+      {distance, -5, "target distance -5 m lies below 0 m", false},
+      {distance, 2000, "beyond the correction's farthest distance, 1000 m", false},
+      {distance, NAN, "target distance nan m is not a number: the readings are corrected as at", false},
+      {distance, 0, nullptr, false},
+      {distance, 1000, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    const std::string step = testing::PrintToString(c.parameter) + " " + testing::PrintToString(c.value);
+    client.setV_emissivity(0.9F);
+    client.setV_environmental_temperature(25);
+    client.setV_target_distance(1);
+    WKLog::allLoggersWithLevel();
+    warnings->lines = 0;
+    console.take();
+    switch (c.parameter) {
+      case emissivity:
+        client.setV_emissivity(c.value);
+        EXPECT_THAT(client.v_emissivity(), testing::NanSensitiveFloatEq(c.value)) << step;
+        break;
+      case surroundings:
+        client.setV_environmental_temperature(c.value);
+        EXPECT_THAT(client.v_environmental_temperature(), testing::NanSensitiveFloatEq(c.value)) << step;
+        break;
+      case distance:
+        client.setV_target_distance(c.value);
+        EXPECT_THAT(client.v_target_distance(), testing::NanSensitiveFloatEq(c.value)) << step;
+        break;
+    }
+    WKLog::allLoggersWithLevel();
+    std::istringstream printed(console.take());
+    std::vector<std::string> notes;
+    for (std::string line; std::getline(printed, line);) {
+      for (const char* name : {"emissivity ", "environmental temperature ", "target distance "}) {
+        if (line.starts_with(name)) notes.push_back(line);
+      }
+    }
+    EXPECT_EQ(warnings->lines, c.told ? 1 : 0) << step;
+    ASSERT_EQ(notes.size(), c.told ? 1U : 0U) << step;
+    if (c.told) {
+      EXPECT_THAT(notes[0], testing::HasSubstr(c.told)) << step;
+      EXPECT_THAT(notes[0], testing::HasSubstr(c.uncorrected ? "uncorrected" : "the readings are corrected"))
+          << step;
+    }
+    float kelvin = NAN;
+    TQISPClient::secondCorrectionWithRealTempC(60, &kelvin);
+    EXPECT_EQ(kelvin == static_cast<float>(60 + 273.15), c.uncorrected) << step << ": " << kelvin;
+  }
+}
 
 }  // namespace
 }  // namespace talov7::test

@@ -291,7 +291,7 @@ TEST_F(Calibration, OnePointShiftsTheReadingsAndClearingUndoesIt) {
 
 TEST_F(Calibration, TwoPointsMendSlopeAndOffset) {
   client.secondCalibrationWithNewKTBTRecalDoubleHighPoint(120, done.drift());
-  measure(levelOf(134));
+  EXPECT_EQ(feedCalibrations(flatFrame(levelOf(134))), 0) << "without a low point it takes no frame";
   reading(levelOf(24));
   client.secondCalibrationWithNewKTBTRecalDoubleLowPoint(20, done.plain());
   measure(levelOf(24));

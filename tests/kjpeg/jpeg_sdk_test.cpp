@@ -2,6 +2,9 @@
 
 #include <malloc.h>
 
+#include <functional>
+#include <string>
+
 #include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
 #include "kjpeg/photo.hpp"
@@ -107,6 +110,31 @@ TEST_F(JpegSdk, WrongOrMissingInputChangesNothingAndStillCompletes) {
   EXPECT_EQ(pack(filledRecord()), -1);
   EXPECT_EQ(unpack().code, -1);
   EXPECT_FALSE(files::exists(path_));
+}
+
+// The code alone does not say why; the console line names the file and the cause.
+TEST_F(JpegSdk, AFailedPackNamesTheFileAndTheCause) {
+  const Path nowhere = scratchDirectory() / "gone" / "photo.jpg";
+  const struct {
+    Path file;
+    std::function<void()> prepare;
+    bool withRecord;
+    std::string cause;
+  } cases[] = {
+      {nowhere, [] {}, true, "its folder " + nowhere.parent_path().string() + " does not exist"},
+      {path_, [&] { files::remove(path_); }, true, "there is no photo there to pack into"},
+      {path_, [&] { ASSERT_TRUE(files::replace(path_, {})); }, true, "it is empty, not a JPEG"},
+      {path_, [&] { ASSERT_TRUE(files::replace(path_, plain_.bytes())); }, false,
+       "there is no record to pack"},
+  };
+  for (const auto& c : cases) {
+    c.prepare();
+    ConsoleCapture console;
+    EXPECT_NE(TQJPEGSDK::packageJPEGWithFilePath(c.file, c.withRecord ? filledRecord() : nullptr), 0);
+    EXPECT_THAT(console.take(), testing::HasSubstr("libkjpeg error [packageJPEGWithFilePath] " +
+                                                   c.file.string() + " cannot be packed: " + c.cause))
+        << c.cause;
+  }
 }
 
 TEST_F(JpegSdk, APlainPictureOfAnyQualityIsWrongInput) {

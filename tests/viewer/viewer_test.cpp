@@ -17,6 +17,18 @@ using testing::FloatNear;
 
 constexpr float kTolerance = 1;  // °C
 
+/// The numbers of a table, from the top down.
+std::vector<float> resultsIn(TQCanvasTempResultView& table) {
+  auto cells = shownViews<TQCanvasTempResultViewCell>(table);
+  std::sort(cells.begin(), cells.end(), [](auto& a, auto& b) { return a->frame().y < b->frame().y; });
+  std::vector<float> numbers;
+  for (const auto& cell : cells) {
+    const std::string text = cell->desLabel()->text();
+    numbers.push_back(std::stof(text.substr(text.find(' '))));
+  }
+  return numbers;
+}
+
 class ViewerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -71,16 +83,7 @@ class ViewerTest : public testing::Test {
   }
 
   /// The numbers in the table of the rectangles, from the top down.
-  std::vector<float> rectangleResults() {
-    auto cells = shownViews<TQCanvasTempResultViewCell>(*canvas().canvasView()->tempResultRectView());
-    std::sort(cells.begin(), cells.end(), [](auto& a, auto& b) { return a->frame().y < b->frame().y; });
-    std::vector<float> numbers;
-    for (const auto& cell : cells) {
-      const std::string text = cell->desLabel()->text();
-      numbers.push_back(std::stof(text.substr(text.find(' '))));
-    }
-    return numbers;
-  }
+  std::vector<float> rectangleResults() { return resultsIn(*canvas().canvasView()->tempResultRectView()); }
 
   TQClient& client = TQClient::client();
   const std::shared_ptr<sim::Camera> camera = sim::Camera::make();
@@ -91,6 +94,7 @@ TEST_F(ViewerTest, ARectangleOverATargetShowsItsTemperatureInEveryRotation) {
   using enum TQIRRotationType;
   for (const TQIRRotationType rotation : {portrait, landscapeUpsideDown, portraitUpsideDown, landscape}) {
     click({"Rotate"});
+    if (rotation != portrait) click({"Rotate and remove"});
     ASSERT_EQ(client.irRotationType(), rotation);
     EXPECT_TRUE(canvas().items().empty()) << "an item stayed while the scene turned beneath it";
     const auto turned = [rotation](double x, double y) {
@@ -107,6 +111,62 @@ TEST_F(ViewerTest, ARectangleOverATargetShowsItsTemperatureInEveryRotation) {
       EXPECT_THAT(rectangleResults(), ElementsAre(near, near, near));
     }
   }
+}
+
+// A circle over the mug lists its three temperatures beside the others; the marks of every item say which
+// is which; and a turn of the picture asks before it removes the items.
+TEST_F(ViewerTest, EveryItemsValuesStayReadableAndRotatingAsksFirst) {
+  click({"Line"});
+  dragOverImage({6, 126}, {68, 114});
+  click({"Rectangle"});
+  dragOverImage({203, 126}, {237, 154});
+  click({"Circle"});
+  const sim::Target mug = sim::roomTargets().at(2);
+  const sim::Area& area = mug.area;
+  dragOverImage({area.x + 0.0, area.y + 0.0}, {area.x + area.width + 0.0, area.y + area.width + 0.0});
+  MainLoop::runFor(1s);
+  const auto near = FloatNear(mug.celsius, kTolerance);
+  EXPECT_THAT(resultsIn(*canvas().canvasView()->tempResultCircleView()), ElementsAre(near, near, near));
+  for (const auto& item : canvas().items()) {
+    const auto& extent = dynamic_cast<const TQCanvasItemLine&>(*item);
+    ASSERT_TRUE(extent.maxTempDotView() && extent.minTempDotView());
+    EXPECT_TRUE(findLabel(*extent.maxTempDotView(), "max") && findLabel(*extent.minTempDotView(), "min"));
+    EXPECT_TRUE(extent.maxTempDotView()->superview()) << "the marks are shown";
+  }
+  savePicture("viewer before rotating");
+
+  click({"Rotate"});
+  EXPECT_TRUE(shows("Rotate the picture?"));
+  savePicture("viewer asked to rotate");
+  click({"Cancel"});
+  EXPECT_EQ(client.irRotationType(), TQIRRotationType::landscape);
+  EXPECT_EQ(canvas().items().size(), 3U);
+
+  click({"Rotate", "Rotate and remove"});
+  EXPECT_EQ(client.irRotationType(), TQIRRotationType::portrait);
+  MainLoop::runFor(1s);
+  EXPECT_TRUE(canvas().items().empty());
+  click({"Circle"});
+  dragOverImage({sim::kImageHeight - area.y - area.width + 0.0, area.x + 0.0},
+                {sim::kImageHeight - area.y + 0.0, area.x + area.width + 0.0});
+  MainLoop::runFor(1s);
+  EXPECT_THAT(resultsIn(*canvas().canvasView()->tempResultCircleView()), ElementsAre(near, near, near));
+  // The narrower portrait picture still shows the four tables whole.
+  click({"Point"});
+  const double zoom = canvas().canvasView()->bounds().width / sim::kImageHeight;
+  tap(*canvas().canvasView(), {zoom * 130, zoom * 33});
+  click({"Line"});
+  dragOverImage({20, 150}, {100, 150});
+  click({"Rectangle"});
+  dragOverImage({37, 203}, {65, 237});
+  MainLoop::runFor(1s);
+  const TQCanvasView& overlay = *canvas().canvasView();
+  for (const auto& table : {overlay.tempResultDotView(), overlay.tempResultLineView(),
+                            overlay.tempResultRectView(), overlay.tempResultCircleView()}) {
+    EXPECT_FALSE(table->hidden());
+    EXPECT_LE(table->frame().maxX(), overlay.tempResultContainerView()->bounds().width);
+  }
+  savePicture("viewer after rotating");
 }
 
 TEST_F(ViewerTest, ACircleMeasuresItsDiscAndNotTheCornersOfItsBox) {

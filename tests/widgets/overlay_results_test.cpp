@@ -45,8 +45,10 @@ class Results : public Overlay {
 };
 
 TEST_F(Results, TablesStandSideBySideAndListWhatTheHostWrites) {
-  draw(Kind::circle, {250, 380}, {340, 470});
-  EXPECT_THAT(listed(), IsEmpty());
+  measure(*draw(Kind::circle, {250, 380}, {340, 470}), 60, 59.94F, 59);
+  EXPECT_THAT(listed(), ElementsAre("C1", "Max 60.0°C", "Avg 59.9°C", "Min 59.0°C"));
+  EXPECT_EQ(view.tempResultCircleView()->frame(), (Rect{0, 5, 110, 56}));
+  canvas->clearAllViews();
 
   measure(*draw(Kind::rect, {40, 200}, {160, 300}), 100, 23.45F, -0.05F);
   draw(Kind::rect, {220, 200}, {340, 300});
@@ -61,6 +63,10 @@ TEST_F(Results, TablesStandSideBySideAndListWhatTheHostWrites) {
   measure(*draw(Kind::line, {120, 460}, {200, 360}), 41.2F, 30, 18.5F);
   EXPECT_EQ(view.tempResultLineView()->frame(), (Rect{112, 5, 110, 56}));
   EXPECT_EQ(view.tempResultRectView()->frame().x, 224);
+  draw(Kind::circle, {250, 380}, {340, 470});
+  // Circles come last; a fourth table would reach past the 384-point picture, so it starts a row below the
+  // tallest, the rectangles' 112 points.
+  EXPECT_EQ(view.tempResultCircleView()->frame(), (Rect{0, 5 + 112 + 2, 110, 56}));
   picture->setBackgroundColor(ui::Color::hex(0x4A2B80));
   device::setScreen({window->bounds().size(), 2});
   savePicture("overlay");

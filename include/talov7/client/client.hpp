@@ -20,10 +20,13 @@
 #pragma GCC visibility push(default)
 namespace talov7 {
 
-/// The errors of the client's calibrations. The "info" entry of `userInfo` says what happened.
+/// The errors of the client's calibrations. The "info" entry of `userInfo` says what happened, and
+/// `localizedDescription()` carries it.
 inline constexpr const char* kCalibrationErrorDomain = "Calibration Error";
 inline constexpr int kCalibrationNotStreaming = -100;
-inline constexpr int kCalibrationNotMeasured = -101;  ///< The frames ended, or gave no usable tables.
+/// The measurement gave no usable tables: a reference temperature that is no temperature or outside the
+/// gain's range, a high point without a low point, both points alike, frames that stopped, and so on.
+inline constexpr int kCalibrationNotMeasured = -101;
 /// No usable copy of a calibration table: neither cached, nor in the camera's flash, nor in the bundle. The
 /// description names the table's file.
 inline constexpr int kCalibrationTableUnusable = -102;
@@ -178,6 +181,9 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   float v_emissivity() const;
   float v_environmental_temperature() const;
   float v_target_distance() const;
+  /// Each value is kept as given. One outside the range that the correction is made for (emissivity above 0
+  /// and up to 1, surroundings from -43.15 to 599.85 °C, distance from 0 to 1000 m) is printed and logged
+  /// once, at warning level, with what the readings will do.
   void setV_emissivity(float emissivity);
   void setV_environmental_temperature(float celsius);
   void setV_target_distance(float metres);
@@ -207,11 +213,14 @@ class TQClient final : public TQSettingFacade, public TQISPImageHandleInterface 
   // up the main queue, tries to put the old bytes back when it fails, and restarts the stream either way.
   // They measure whatever the sensor sees, a closed shutter too: stop the shutter plan first.
 
-  /// Measures a blackbody of that temperature in the middle of the image as the low point.
+  /// Measures a blackbody of that temperature in the middle of the image as the low point. A temperature
+  /// that is not finite, lies below absolute zero or outside the gain's range fails before any frame, with
+  /// `kCalibrationNotMeasured` and a description that says so.
   void secondCalibrationWithDoubleLowPoint(float celsius, const Completion& completion);
 
-  /// Measures the high point, writes the new drift tables to the camera and ends with a shutter cycle. When
-  /// the tables cannot be saved it fails with `kCalibrationNotSaved`, and the camera keeps its tables.
+  /// Measures the high point, writes the new drift tables to the camera and ends with a shutter cycle.
+  /// Without a low point measured for the current tables it fails before any frame. When the tables cannot be
+  /// saved it fails with `kCalibrationNotSaved`, and the camera keeps its tables.
   void secondCalibrationWithDoubleHighPointTemp(float celsius, const Completion& completion);
 
   /// Measures the housing pattern on a uniform scene, writes it to the camera and ends with a shutter cycle.

@@ -273,10 +273,16 @@ class TQISPClient final : public TQISPSwitchState {
   void rmvcCalibration(TableCompletion completion);
 
   /// Fit the drift tables to blackbodies in the middle of the image, 15 frames each: to one, or to a low and
-  /// then a high one. The new tables are saved as "new_kt_data.bin" and "new_bt_data.bin".
+  /// then a high one. The new tables are saved as "new_kt_data.bin" and "new_bt_data.bin". A reference
+  /// temperature that is not finite, lies below absolute zero or outside the gain's temperature table, and a
+  /// high point without a measured low point, fail before any frame.
   void secondCalibrationWithNewKTBTRecalSinglePoint(float celsius, DriftCompletion completion);
   void secondCalibrationWithNewKTBTRecalDoubleLowPoint(float celsius, Completion completion);
   void secondCalibrationWithNewKTBTRecalDoubleHighPoint(float celsius, DriftCompletion completion);
+
+  /// Inside the completion of a calibration that failed: why, in words for people (empty after success).
+  /// Only on `calQueue`, where the completions run.
+  std::string calibrationFailure() const;
 
   /// Why the tables of the calibration whose completion is running could not be saved, with the cause that
   /// the failing call gave; nothing when they were saved or there were none. Only inside a completion.

@@ -13,12 +13,17 @@ struct Error {
   static constexpr const char* kDescriptionKey = "description";
   static constexpr const char* kFailureReasonKey = "failureReason";
   static constexpr const char* kRecoverySuggestionKey = "recoverySuggestion";
+  /// What went wrong, in the calibration errors' own words.
+  static constexpr const char* kInfoKey = "info";
 
   std::string domain;
   std::int64_t code = 0;
   std::map<std::string, std::string> userInfo;
 
-  /// The description entry of `userInfo`, or else a line made of the domain and the code.
+  /// The text for people, with its cause: the description entry of `userInfo` followed by the failure
+  /// reason where that adds to it, else by the code, as in "Unknown error. (error 64)"; or else the domain
+  /// and the code, then the failure reason or else the info entry, as in "Calibration Error (error -101): no
+  /// low point has been measured".
   std::string localizedDescription() const;
 
   bool operator==(const Error&) const = default;

@@ -20,8 +20,8 @@ using namespace isp;
 using Scene = Calibrations::Scene;
 
 /// After a fallback the configured paths lead into the bundle, which is read-only.
-bool mayChange(const std::optional<Path>& file) {
-  return file && !file->empty() && !bundle::contains(*file);
+bool mayChange(const Path& file) {
+  return !file.empty() && !bundle::contains(file);
 }
 
 /// What stands at a file's place, to be put back when a save fails midway: its content, or nothing when
@@ -54,15 +54,17 @@ bool saveTables(const CalibrationResult& result, TableScope scope, std::vector<T
   std::vector<StoredTable> group;
   bool plausible = true;
   for (const CalibrationResult::Table& table : result.tables) {
-    const Path file = table.file.value_or(Path());
+    const Path& file = table.file;
     if (const auto problem = tableProblem(table.kind, scope, table.content.bytes())) {
       // A measurement gone wrong must not replace a sound table with one that the next set-up refuses.
       faults.push_back(
           {table.name, file, "the new table " + *problem, "not saved: the ISP keeps its previous table"});
       plausible = false;
-    } else if (!mayChange(table.file)) {
-      const std::string why = file.empty() ? "cannot be saved: its folder cannot be made: " + table.whyNoFile
-                                           : std::string("cannot be saved: it lies in the read-only bundle");
+    } else if (!table.whyNoFile.empty() || !mayChange(file)) {
+      const std::string why =
+          !table.whyNoFile.empty() ? "cannot be saved: its folder cannot be made: " + table.whyNoFile
+          : file.empty()           ? std::string("cannot be saved: it has no file")
+                                   : std::string("cannot be saved: it lies in the read-only bundle");
       faults.push_back({table.name, file, why, remedyFor(result)});
     } else if (MemoryFile::nameAt(file)) {
       faults.push_back({table.name, file,
@@ -100,6 +102,15 @@ bool saveTables(const CalibrationResult& result, TableScope scope, std::vector<T
   return true;
 }
 
+/// What a host is told of a calibration that failed: its own cause, or else the first table that could not be
+/// saved.
+std::string failureOf(const CalibrationResult& result, const std::vector<TableFault>& faults) {
+  if (result.success) return {};
+  if (!result.failure.empty()) return result.failure;
+  if (!faults.empty()) return faults.front().fileName + " " + faults.front().problem;
+  return "the measurement gave no result";
+}
+
 Data tableOf(const CalibrationResult& result, std::size_t index) {
   return result.success ? result.tables[index].content : Data();
 }
@@ -128,7 +139,13 @@ void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
         std::uint64_t setUp = 0;
         {
           const StateLock lock;
-          if (chains && context.handOver.isValid(ticket)) result = std::invoke(procedure, calibrations);
+          if (!chains) {
+            result.failure = "the ISP is not set up: start the stream first";
+          } else if (!context.handOver.isValid(ticket)) {
+            result.failure = "the frames stopped before it began";
+          } else {
+            result = std::invoke(procedure, calibrations);
+          }
           scope = scopeOf(context.configer);
           setUp = setUps;
         }
@@ -141,11 +158,13 @@ void TQISPClient::State::calibrate(const char* operation, Procedure procedure,
           if (result.undo && chains && setUps == setUp) result.undo();
         }
         tell(operation, faults);
+        calibrationFailure = failureOf(result, faults);
         unsavedTables = std::nullopt;
         // A table that fails its checks is a measurement gone wrong, not one that cannot be saved.
         if (plausible && !faults.empty())
           unsavedTables = faults.front().fileName + " " + faults.front().problem;
         if (done) complete(done, result);
+        calibrationFailure.clear();
         unsavedTables = std::nullopt;
       });
 }
@@ -206,6 +225,10 @@ std::optional<std::string> TQISPClient::unsavedTables() const {
   return state_->unsavedTables;
 }
 
+std::string TQISPClient::calibrationFailure() const {
+  return state_->calibrationFailure;
+}
+
 bool TQISPClient::bCalibrating() const {
   const int status = common_handle.cali_status.b_cali_status;
   console::log("common_handle.cali_status.b_cali_status ===> %d", status);
@@ -241,7 +264,7 @@ void TQISPClient::clearCalibrationData() {
                                         configer.bt_path, configer.nuc_t_path, configer.tempparam_path};
   for (const std::optional<Path>& file : doomed) {
     const bool isPlainFile = file && files::size(*file).has_value();
-    if (isPlainFile && mayChange(file)) {
+    if (isPlainFile && mayChange(*file)) {
       files::remove(*file);
       files::remove(digestPathOf(*file));
     }

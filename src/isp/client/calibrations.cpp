@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <tuple>
 #include <utility>
 
 #include "isp/core/report.hpp"
+#include "isp/core/samples.hpp"
 #include "isp/core/set_up.hpp"
 #include "isp/core/state_lock.hpp"
 #include "isp/sensor/registers.hpp"
@@ -24,6 +27,8 @@ namespace talov7::isp {
 namespace {
 
 constexpr int kSceneFrames = 16;
+
+constexpr const char* kFramesStopped = "the frames stopped before it was measured";
 
 /// The housing pattern's gradient has an entry for each block of this many pixels of a row.
 constexpr std::size_t kCoverBlock = 16;
@@ -67,6 +72,45 @@ CalibrationResult::Table housingPattern(const Path& file) {
   return {nameOf(file), file, Data::copyOf(imageAt(cover_data)), TableKind::cover};
 }
 
+/// Why a black body's temperature cannot be a point of the second calibration: one that is no temperature,
+/// or one that the gain's temperature table does not reach, would be fitted to the table's end.
+std::optional<std::string> referenceRefusal(float celsius) {
+  char text[160];
+  if (!std::isfinite(celsius)) {
+    std::snprintf(text, sizeof text, "reference temperature %g °C is not a finite number", celsius);
+    return text;
+  }
+  if (celsius < -kZeroCelsius) {
+    std::snprintf(text, sizeof text, "reference temperature %.2f °C lies below absolute zero (-273.15 °C)",
+                  celsius);
+    return text;
+  }
+  const std::uint16_t* table = second_calibration_priv_handle.nuc_table;
+  if (table == nullptr) return std::nullopt;
+  const auto celsiusAt = [](int steps) { return steps / double(kStepsPerKelvin) - kZeroCelsius; };
+  const double coldest = celsiusAt(std::min(table[0], table[kNucTableEntries - 1]));
+  const double hottest = celsiusAt(std::max(table[0], table[kNucTableEntries - 1]));
+  if (celsius >= coldest && celsius <= hottest) return std::nullopt;
+  std::snprintf(text, sizeof text,
+                "reference temperature %.2f °C lies outside the gain's range, %.2f to %.2f °C", celsius,
+                coldest, hottest);
+  return text;
+}
+
+/// Why the two measured points gave no drift tables.
+std::string whyPointsDoNotFit(const second_calibration_priv_handle_t& params) {
+  constexpr const char* kShow =
+      "show the camera a colder black body for the low point and a hotter one for the high point, each "
+      "filling "
+      "the middle of the picture at the temperature given";
+  if (!(params.target_high_celsius > params.target_low_celsius)) {
+    return "the high point's reference temperature is not above the low point's";
+  }
+  const double_point_recal_ktbt_t& measured = params.double_point_recal_ktbt;
+  if (measured.low_nuc == measured.high_nuc) return std::string("both points measure the same: ") + kShow;
+  return std::string("the two points do not fit their reference temperatures: ") + kShow;
+}
+
 /// What puts the tables back as they are now.
 template <typename... Tables>
 std::function<void()> restorerOf(Tables... tables) {
@@ -93,7 +137,7 @@ CalibrationResult Calibrations::averageScene(Scene scene) {
     if (!session.nextFrame()) {
       params.signal = K_SIGNAL_IDLE;
       params.low_count = params.high_count = 0;
-      return {};
+      return CalibrationResult::failed(kFramesStopped);
     }
     k_calibration(&k_calibration_handle);
     console::log("k calibration continue");
@@ -130,7 +174,7 @@ CalibrationResult Calibrations::measureOffsets() {
 
   Session session(context_.handOver, flags().b_cali_status);
   do {
-    if (!session.nextFrame()) return {};
+    if (!session.nextFrame()) return CalibrationResult::failed(kFramesStopped);
     params.signal = B_SIGNAL_CALIBRATE;
     b_calibration(&b_calibration_handle);
     console::log("b calibration continue");
@@ -178,18 +222,18 @@ CalibrationResult Calibrations::onOneFrame(CalibrationFlag& flag, const std::fun
                                            const Path& file, std::function<void()> undo, bool fileIsCache) {
   Session session(context_.handOver, flag);
   // Without a frame nothing has changed, and the ISP may be gone.
-  if (!session.nextFrame()) return {};
+  if (!session.nextFrame()) return CalibrationResult::failed(kFramesStopped);
   if (step() != kOk) {
     undo();
-    return {};
+    return CalibrationResult::failed("the frame gave no table (the console's error line says why)");
   }
   return {true, {table(file)}, std::move(undo), fileIsCache};
 }
 
 CalibrationResult::Table Calibrations::userTable(const char* name, Data content, TableKind kind) const {
-  std::optional<Path> file = userFiles_.path(name);
-  const std::string whyNoFile = file ? "" : std::strerror(errno);
-  return {name, std::move(file), std::move(content), kind, whyNoFile};
+  if (std::optional<Path> file = userFiles_.path(name))
+    return {name, std::move(*file), std::move(content), kind};
+  return {name, userFiles_.place(name), std::move(content), kind, std::strerror(errno)};
 }
 
 CalibrationResult Calibrations::findDeadPixels() {
@@ -217,42 +261,58 @@ CalibrationResult Calibrations::measureHousing() {
 
 CalibrationResult Calibrations::singlePoint(float celsius) {
   second_calibration_priv_handle_t& params = second_calibration_priv_handle;
+  if (const std::optional<std::string> refusal = referenceRefusal(celsius))
+    return CalibrationResult::failed("the point's " + *refusal);
   params.operation = SECOND_CAL_SINGLE_POINT;
   params.target_ctemp = celsius;
-  if (!averageBlackbody()) return {};
+  if (const std::optional<std::string> missed = averageBlackbody()) return CalibrationResult::failed(*missed);
+  if (!params.tables_valid)
+    return CalibrationResult::failed(
+        "the point does not fit its reference temperature, so no table was made");
   return installDrift(params.default_kt_array, params.bt_array);
 }
 
 CalibrationResult Calibrations::doublePoint(Scene scene, float celsius) {
   second_calibration_priv_handle_t& params = second_calibration_priv_handle;
   const bool low = scene == Scene::low;
+  const char* point = low ? "low point" : "high point";
+  // The new target must never be paired with an earlier measurement, nor a refused one with that.
+  (low ? params.low_point_measured : params.high_point_measured) = false;
+  if (const std::optional<std::string> refusal = referenceRefusal(celsius))
+    return CalibrationResult::failed(std::string("the ") + point + "'s " + *refusal);
+  if (!low && !params.low_point_measured) {
+    return CalibrationResult::failed(
+        "no low point has been measured for the camera's present tables: measure the low point first");
+  }
   params.operation = SECOND_CAL_DOUBLE_POINT;
   params.stage = low ? SECOND_CAL_LOW_POINT : SECOND_CAL_HIGH_POINT;
   (low ? params.target_low_celsius : params.target_high_celsius) = celsius;
-  // The new target must never be paired with an earlier measurement.
-  (low ? params.low_point_measured : params.high_point_measured) = false;
-  if (!averageBlackbody()) return {};
+  if (const std::optional<std::string> missed = averageBlackbody()) {
+    return CalibrationResult::failed("the " + std::string(point) + " was not measured: " + *missed);
+  }
   if (low) return {true};
 
   params.stage = SECOND_CAL_COMPUTE;
   second_calibration_process(&second_calibration_handle, 0);
+  if (!params.tables_valid) return CalibrationResult::failed(whyPointsDoNotFit(params));
   return installDrift(params.kt_array, params.bt_array);
 }
 
-bool Calibrations::averageBlackbody() {
-  if (!isSetUp(second_calibration_handle) || !isSetUp(ktbt_handle)) return false;
+std::optional<std::string> Calibrations::averageBlackbody() {
+  if (!isSetUp(second_calibration_handle) || !isSetUp(ktbt_handle)) return "the ISP is not set up";
   second_calibration_priv_handle_t& params = second_calibration_priv_handle;
   params.vtemp_sum = params.nuc_sum = params.frame_cnt = 0;
 
   Session session(context_.handOver, flags().second_cali_status);
   for (int frame = 0; frame < kSecondCalibrationFrames; ++frame) {
-    if (!session.nextFrame()) return false;
+    if (!session.nextFrame())
+      return "the frames stopped before it had its " + std::to_string(kSecondCalibrationFrames) + " frames";
     // A single point averages the focal-plane readings; a double point keeps the first.
     if (frame == 0 || params.operation == SECOND_CAL_SINGLE_POINT) params.vtemp = ktbt_priv_handle.vtemp;
     second_calibration_process(&second_calibration_handle, 0);
     console::log("second calibration continue");
   }
-  return true;
+  return std::nullopt;
 }
 
 CalibrationResult Calibrations::installDrift(const std::uint16_t* kt, const std::int16_t* bt) {

@@ -17,7 +17,8 @@ struct CalibrationResult {
   /// checks that it must pass to be saved.
   struct Table {
     std::string name;
-    std::optional<Path> file;
+    /// Where it is saved; with `whyNoFile`, where it would be had its folder been made.
+    Path file;
     Data content;
     TableKind kind;
     std::string whyNoFile = {};  ///< Why its folder could not be made, when it could not.
@@ -30,6 +31,11 @@ struct CalibrationResult {
   std::function<void()> undo = {};
   /// The files only cache the tables, which serve as measured whether or not the save succeeds.
   bool filesAreCaches = false;
+  /// Why it failed, in words for the host; empty where the procedure does not know.
+  std::string failure = {};
+
+  /// A failure for `why`.
+  static CalibrationResult failed(std::string why) { return {.failure = std::move(why)}; }
 };
 
 /// The calibration procedures. Each is called on the calibration queue, on an ISP that is set up, under the
@@ -68,8 +74,8 @@ class Calibrations {
   /// A table of the user calibration folder.
   CalibrationResult::Table userTable(const char* name, Data content, TableKind kind) const;
 
-  /// Takes the frames of one point of the second calibration; false when they do not come.
-  bool averageBlackbody();
+  /// Takes the frames of one point of the second calibration; why not, when they do not come.
+  std::optional<std::string> averageBlackbody();
   CalibrationResult installDrift(const std::uint16_t* kt, const std::int16_t* bt);
 
   StageContext& context_;

@@ -26,6 +26,8 @@ struct TQISPClient::State {
   std::atomic<bool> closeAfterSNRISP = false;
   std::atomic<bool> isWaitingForImageCalibration = false;
   Guarded<TableFaultHandler> faultHandler;
+  /// Why the calibration whose completion runs has failed. Only the calibration queue touches it.
+  std::string calibrationFailure;
 
   // The `StateLock` guards the rest.
   isp::StageContext context;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "isp/core/calibration_tables.hpp"
+#include "isp/core/folders.hpp"
 #include "talov7/isp/isp_client.hpp"
 
 namespace talov7::isp {
@@ -27,6 +28,11 @@ struct UserFiles {
   std::optional<Path> path(const char* name) const {
     const std::optional<Path> folder = ISPCalSandBoxDir(configer.gainHigh, productCalDocumentName);
     return folder ? std::optional(*folder / name) : std::nullopt;
+  }
+
+  /// Where `path` leads, whether or not the folder can be made.
+  Path place(const char* name) const {
+    return ispCalFolder(configer.gainHigh, productCalDocumentName) / name;
   }
 
   const TQISPClientConfiger& configer;

@@ -1,28 +1,36 @@
-#include "talov7/isp/isp_client.hpp"
+#include "isp/core/folders.hpp"
 
 #include <algorithm>
 
+#include "talov7/isp/isp_client.hpp"
 #include "talov7/platform/sandbox.hpp"
 
 namespace talov7 {
 namespace {
 
-std::optional<Path> gainFolder(const Path& parent, bool gainHigh) {
-  Path folder = parent / (gainHigh ? "high" : "low");
+Path gainFolder(const Path& parent, bool gainHigh) {
+  return parent / (gainHigh ? "high" : "low");
+}
+
+std::optional<Path> made(Path folder) {
   if (!files::ensureDirectory(folder)) return std::nullopt;
   return folder;
 }
 
 }  // namespace
 
+Path isp::ispCalFolder(bool gainHigh, const std::string& productName) {
+  return gainFolder(sandbox::documents() / "isp_cal" / Path(productName).relative_path(), gainHigh);
+}
+
 std::optional<Path> ISPCalSandBoxDir(bool gainHigh, const std::string& productName) {
   const Path name = Path(productName).relative_path();
   if (std::find(name.begin(), name.end(), "..") != name.end()) return std::nullopt;
-  return gainFolder(sandbox::documents() / "isp_cal" / name, gainHigh);
+  return made(isp::ispCalFolder(gainHigh, productName));
 }
 
 std::optional<Path> ISPCalFetchDataBoxDir(bool gainHigh) {
-  return gainFolder(sandbox::documents() / "fetch_data", gainHigh);
+  return made(gainFolder(sandbox::documents() / "fetch_data", gainHigh));
 }
 
 }  // namespace talov7

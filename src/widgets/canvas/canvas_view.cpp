@@ -14,7 +14,7 @@ namespace {
 using Kind = TQCanvasShapeType;
 
 constexpr Kind kKinds[] = {Kind::dot, Kind::line, Kind::rect, Kind::circle};
-constexpr Kind kTableKinds[] = {Kind::dot, Kind::line, Kind::rect};
+constexpr Kind kTableKinds[] = {Kind::dot, Kind::line, Kind::rect, Kind::circle};
 
 constexpr std::int64_t kDefaultItemCount = 3;
 constexpr std::uint64_t kMostItems = 15;
@@ -304,12 +304,22 @@ void TQCanvasView::layoutResultViews() {
   if (container_->superview() != host) host->insertSubviewAbove(container_, *this);
   container_->setFrame(host->bounds());
 
-  int shown = 0;
+  // Side by side; a table that would reach past the picture's edge starts a row below, so that on a narrow
+  // picture every value stays readable.
+  Point origin{0, kTableTop};
+  double rowHeight = 0;
   for (std::size_t i = 0; i < tables_.size(); ++i) {
     TQCanvasTempResultView& table = *tables_[i];
     table.setDatas(viewsOf(kTableKinds[i]));
     table.setHidden(table.datas().empty());
-    if (!table.hidden()) table.setOrigin({(tempResultViewWidth_ + kTableGap) * shown++, kTableTop});
+    if (table.hidden()) continue;
+    if (origin.x > 0 && origin.x + tempResultViewWidth_ > host->bounds().width) {
+      origin = {0, origin.y + rowHeight + kTableGap};
+      rowHeight = 0;
+    }
+    table.setOrigin(origin);
+    origin.x += tempResultViewWidth_ + kTableGap;
+    rowHeight = std::max(rowHeight, table.frame().height);
   }
 }
 

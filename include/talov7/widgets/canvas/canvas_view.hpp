@@ -86,8 +86,9 @@ class TQCanvasView : public ui::View, public TQCanvasTempResultViewDelegate {
   /// Removes the maximum, minimum and centre markers.
   void clearSimpleShapeViews();
 
-  /// Shows the tables of the dots, lines and rectangles side by side; circles have none. It runs by itself
-  /// whenever an item's results change.
+  /// Shows the tables of the dots, lines, rectangles and circles side by side, each with items, starting a
+  /// row below where the next would reach past the superview's edge. It runs by itself whenever an item's
+  /// results change.
   void layoutResultViews();
 
   /// Null until the first layout.
@@ -95,6 +96,7 @@ class TQCanvasView : public ui::View, public TQCanvasTempResultViewDelegate {
   const std::shared_ptr<TQCanvasTempResultView>& tempResultDotView() const { return tables_[0]; }
   const std::shared_ptr<TQCanvasTempResultView>& tempResultLineView() const { return tables_[1]; }
   const std::shared_ptr<TQCanvasTempResultView>& tempResultRectView() const { return tables_[2]; }
+  const std::shared_ptr<TQCanvasTempResultView>& tempResultCircleView() const { return tables_[3]; }
 
   /// Each table's width in points.
   double tempResultViewWidth() const { return tempResultViewWidth_; }
@@ -147,7 +149,7 @@ class TQCanvasView : public ui::View, public TQCanvasTempResultViewDelegate {
   DidSelectItem didSelectItem_;
   const double tempResultViewWidth_;
   std::shared_ptr<TQTempResultContainerView> container_;
-  std::array<std::shared_ptr<TQCanvasTempResultView>, 3> tables_;
+  std::array<std::shared_ptr<TQCanvasTempResultView>, 4> tables_;
   notifications::Subscription orientationChanges_;
   ui::Anchor<TQCanvasView> anchor_{this};
 };
