@@ -289,12 +289,13 @@ class LibraryCrash : public testing::Test {
   /// Renames every process named in the plans and in hidden files so that its name holds that number, also
   /// where the hidden file has the number alone (a file being written).
   void giveNumbersTo(pid_t process) const {
-    std::istringstream names(query("SELECT DISTINCT process FROM library_change"));
+    std::istringstream names(query("SELECT DISTINCT owner FROM library_change"));
     for (std::string name; std::getline(names, name);) {
       const std::string number = name.substr(0, name.find('-'));
       const std::string renamed = std::to_string(process) + name.substr(name.find('-'));
       query("UPDATE library_change SET former = replace(former, '" + name + "', '" + renamed +
-            "'), process = '" + renamed + "' WHERE process = '" + name + "'");
+            "'), owner = '" + renamed + "', process = " + std::to_string(process) + " WHERE owner = '" +
+            name + "'");
       std::vector<Path> hidden;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(documents / "image")) {
         if (entry.path().filename().string().starts_with(std::string(kHidden) + number + "-"))
@@ -476,21 +477,26 @@ TEST_F(LibraryCrash, AChildForkedFromAProcessDoesNotKeepItsPlansRunning) {
   const std::vector<std::filesystem::directory_entry> locks(
       std::filesystem::directory_iterator(documents / "db/processes"), {});
   ASSERT_EQ(locks.size(), 1U);
-  query("INSERT INTO library_change VALUES ('image/5', '" + locks[0].path().filename().string() +
-        "', 0, 'write', 'x.jpg', '')");
+  const std::string owner = locks[0].path().filename();
+  query("INSERT INTO library_change VALUES ('image/5', " + owner.substr(0, owner.find('-')) +
+        ", 0, 'write', 'x.jpg', '', '" + owner + "')");
   ASSERT_TRUE(files::replace(documents / "image/5/x.jpg", bytesOf(std::string_view("x"))));
   const KWPhotoLibraryService reopened;
   EXPECT_EQ(stateOf(5), photoState("p.jpg|5.0", "p.jpg", "photo"));
   EXPECT_THAT(breaches(), testing::IsEmpty());
 }
 
-// A file being written, as files are replaced, is its writer's while the writer holds its lock, whatever
-// process now has the number in its name; then the next open sweeps it.
+// A file being written, as files are replaced, is its writer's while the writer holds its lock; then the
+// next open sweeps it.
 TEST_F(LibraryCrash, AFileBeingWrittenStaysUntilItsWriterLetsGo) {
   ASSERT_TRUE(save(library, photo(7)));
   const Path folder = documents / "image" / "7";
-  const Path writing = folder / (std::string(kHidden) + "1-0123456789abcdef-0.tmp");
-  const Path ended = folder / (std::string(kHidden) + "1-fedcba9876543210-0.tmp");
+  // Under the number of a process that has ended; one that runs would keep its file, lock or not.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const Path writing = folder / formatRow("%s%d-0123456789abcdef-0.tmp", kHidden.data(), gone);
+  const Path ended = folder / formatRow("%s%d-fedcba9876543210-0.tmp", kHidden.data(), gone);
   for (const Path& file : {writing, ended}) ASSERT_TRUE(files::replace(file, bytesOf(std::string_view("x"))));
   const int writer = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);

@@ -287,8 +287,9 @@ TEST_F(Library, ADamagedPlanIsForgottenWithoutTouchingAnyFile) {
       "'db', 0, 0, 'folder', '', ''", "'image', 0, 0, 'folder', '', ''", "'image/1', 0, 0, 'write', '', ''",
       "'image/2', 0, 0, 'rename', 'a.jpg', '../1/p.jpg'", "'image/1', 0, 1, 'unknown', 'p.jpg', ''"};
   for (const std::string& plan : plans) {
-    ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"INSERT INTO library_change VALUES (" + plan +
-                               ")\""));
+    ASSERT_TRUE(test::outputOf(
+        "sqlite3 " + index.string() +
+        " \"INSERT INTO library_change (folder, process, step, kind, name, former) VALUES (" + plan + ")\""));
   }
   const KWPhotoLibraryService reopened;
   EXPECT_EQ(state(), before);
@@ -345,9 +346,12 @@ TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
   for (const auto& [what, process, holdsLock] : owners) {
     SCOPED_TRACE(what);
     const std::string backup = ".talov7-" + process + "-1.old";
+    // A name goes with its number, a number alone as plans from before held it.
+    const bool named = process.find('-') != std::string::npos;
     ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() +
-                               " \"INSERT INTO library_change VALUES ('image/1', '" + process +
-                               "', 0, 'write', 'p.jpg', '" + backup + "')\""));
+                               " \"INSERT INTO library_change VALUES ('image/1', " +
+                               process.substr(0, process.find('-')) + ", 0, 'write', 'p.jpg', '" + backup +
+                               "', " + (named ? "'" + process + "'" : "NULL") + ")\""));
     ASSERT_TRUE(files::replace(documents / "image/1" / backup, bytes("photo").bytes()) &&
                 files::replace(documents / "image/1/p.jpg", bytes("retake").bytes()));
     ASSERT_TRUE(files::ensureDirectory(documents / "db/processes"));
@@ -428,8 +432,9 @@ TEST_F(Library, NoPlanCostsACommittedRecordAFileOrReachesOutsideTheLibrary) {
   };
   for (const std::string& plan : plans) {
     SCOPED_TRACE(plan);
-    ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"INSERT INTO library_change VALUES (" + plan +
-                               ")\""));
+    ASSERT_TRUE(test::outputOf(
+        "sqlite3 " + index.string() +
+        " \"INSERT INTO library_change (folder, process, step, kind, name, former) VALUES (" + plan + ")\""));
     const KWPhotoLibraryService reopened;
     EXPECT_EQ(std::tuple(state(), outsideNow()), before);
     EXPECT_EQ(test::outputOf("sqlite3 " + index.string() + " 'SELECT count(*) FROM library_change'"), "0\n");
@@ -463,7 +468,8 @@ TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
   const struct {
     const char* what;
     std::string schema;
-    const char* photo;  // What p.jpg holds; a stopped re-save left the old bytes in `.talov7-1-3.old`.
+    const char* photo;  // What p.jpg holds; a stopped re-save left the old bytes in `backup`.
+    const char* backup = ".talov7-1-3.old";
   } earlier[] = {
       {"1.0, before changes were planned", records + " INSERT INTO version VALUES ('1.0')", "p.jpg"},
       {"1.1, with a re-save's plan under the number of a process that runs for good",
@@ -471,10 +477,18 @@ TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
            " INSERT INTO version VALUES ('1.1'); CREATE TABLE library_change (folder TEXT, process INTEGER,"
            " step INTEGER, kind TEXT, name TEXT, former TEXT);"
            " INSERT INTO library_change VALUES ('image/5', 1, 0, 'write', 'p.jpg', '.talov7-1-3.old')",
-       "retake"},
+       "retake", ".talov7-1-3.old"},
+      {"1.2, with a re-save's plan under the name of a process that has ended, in its process column",
+       records +
+           " INSERT INTO version VALUES ('1.2'); CREATE TABLE library_change (folder TEXT, process INTEGER,"
+           " step INTEGER, kind TEXT, name TEXT, former TEXT);"
+           " CREATE INDEX library_change_by_folder ON library_change (folder, process, step);"
+           " INSERT INTO library_change VALUES ('image/5', '1-00000000000000ab', 0, 'write', 'p.jpg',"
+           " '.talov7-1-00000000000000ab-3.old')",
+       "retake", ".talov7-1-00000000000000ab-3.old"},
   };
   int started = 0;
-  for (const auto& [what, schema, photo] : earlier) {
+  for (const auto& [what, schema, photo, backup] : earlier) {
     SCOPED_TRACE(what);
     sandbox::setRoot(test::scratchDirectory() / std::to_string(++started));
     const Path documents = sandbox::documents();
@@ -484,7 +498,7 @@ TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
     for (const char* name : {"p.jpg", "p.png", "thumb_p.jpg"})
       ASSERT_TRUE(files::replace(documents / "image/5" / name, bytesOf(std::string_view(name))));
     if (photo != std::string("p.jpg")) {
-      ASSERT_TRUE(files::move(documents / "image/5/p.jpg", documents / "image/5/.talov7-1-3.old") &&
+      ASSERT_TRUE(files::move(documents / "image/5/p.jpg", documents / "image/5" / backup) &&
                   files::replace(documents / "image/5/p.jpg", bytesOf(std::string_view(photo))));
     }
 
@@ -497,9 +511,9 @@ TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
                   "sqlite3 '" + index.string() +
                   "' 'SELECT * FROM photo_data; SELECT * FROM version; SELECT count(*) FROM"
                   " library_change; SELECT name FROM sqlite_master WHERE tbl_name = \"library_change\"'"),
-              "a.jpg|5.0\n1.2\n0\nlibrary_change\nlibrary_change_by_folder\n");
+              "a.jpg|5.0\n1.3\n0\nlibrary_change\nlibrary_change_by_folder\n");
     EXPECT_EQ(files::read(documents / "image/5/a.jpg")->text(), "p.jpg");
-    EXPECT_FALSE(files::exists(documents / "image/5/.talov7-1-3.old"));
+    EXPECT_FALSE(files::exists(documents / "image/5" / backup));
     EXPECT_EQ(files::read(documents / "image/5/a.png")->text(), "p.png");
     EXPECT_EQ(files::read(documents / "image/5/thumb_a.jpg")->text(), "thumb_p.jpg");
   }

@@ -117,7 +117,8 @@ class SettingChild : public testing::Environment {
     if (read(start, &byte, 1) != 1) _exit(EXIT_FAILURE);
     int failures = 0;
     for (int i = 0; i < kKeysOfEach; ++i) failures += !user_defaults::set(prefix + std::to_string(i), i);
-    _exit(std::min(failures, 100));
+    // What waits for the other's lock is written as the process ends.
+    std::exit(std::min(failures, 100));
   }
 };
 
