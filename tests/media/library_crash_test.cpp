@@ -223,8 +223,20 @@ Path memorySandbox() {
 
 class LibraryCrash : public testing::Test {
  protected:
+  /// With `linkedImages`, Documents/image is a link to a folder outside the sandbox, as a user makes who
+  /// moves the photos to another disk.
+  explicit LibraryCrash(bool linkedImages = false) : linked(linkedImages) {}
   ~LibraryCrash() override {
+    if (linked) files::remove(images);
     if (!memory.empty()) files::remove(memory);
+  }
+
+  Path imageFolder() const {
+    if (!linked) return documents / "image";
+    const Path elsewhere = sandbox::root().string() + " photos";
+    files::ensureDirectory(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, documents / "image");
+    return elsewhere;
   }
 
   RecordState stateOf(double time) const {
@@ -275,13 +287,17 @@ class LibraryCrash : public testing::Test {
       if (content.empty() || state.files != photoState("", name, content).files)
         found.push_back("row without its files: " + row);
     }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(documents)) {
-      const Path relative = entry.path().lexically_relative(documents);
-      const bool inRecord = rowFolders.count(relative.parent_path().filename()) != 0;
-      if (relative.filename().string().starts_with(kHidden) && !(inRecord && stays(relative)))
-        found.push_back("left behind: " + relative.string());
-      if (relative.parent_path() == "image" && rowFolders.count(relative.filename()) == 0)
-        found.push_back("folder without a row: " + relative.string());
+    std::vector<std::pair<Path, Path>> places = {{documents, ""}};
+    if (linked) places.emplace_back(images, "image");
+    for (const auto& [place, prefix] : places) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(place)) {
+        const Path relative = prefix / entry.path().lexically_relative(place);
+        const bool inRecord = rowFolders.count(relative.parent_path().filename()) != 0;
+        if (relative.filename().string().starts_with(kHidden) && !(inRecord && stays(relative)))
+          found.push_back("left behind: " + relative.string());
+        if (relative.parent_path() == "image" && rowFolders.count(relative.filename()) == 0)
+          found.push_back("folder without a row: " + relative.string());
+      }
     }
     return found;
   }
@@ -322,6 +338,40 @@ class LibraryCrash : public testing::Test {
     EXPECT_THAT(breaches(), testing::IsEmpty());
   }
 
+  /// Stops each operation in a child at each of its file steps in turn, from the creation time given on,
+  /// and opens the library again.
+  void expectStopsLeaveTheOldRecordOrTheNew(double time) const {
+    for (const Operation& operation : operations()) {
+      for (int step = 1;; ++step) {
+        SCOPED_TRACE(testing::Message() << operation.name << ", step " << step);
+        time += 1;
+        operation.setUp(library, time);
+        const RecordState before = stateOf(time);
+        const int status = stoppedAt(operation, step, time);
+        ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
+        // The number of the stopped process may be given to another process at once: here to one that runs
+        // beside this one and has nothing to do with the library.
+        giveNumbersTo(getppid());
+        const KWPhotoLibraryService reopened;
+        // A file being written names its process by number alone, and while that number runs, the file may
+        // be one that a host is writing: in a folder with a row, it stays until then.
+        const std::string written = std::string(kHidden) + std::to_string(getppid()) + "-";
+        RecordState now = stateOf(time);
+        std::erase_if(now.files, [&](const auto& file) {
+          return !now.row.empty() && file.first.starts_with(written) && file.first.ends_with(".tmp");
+        });
+        const RecordState after = operation.after(formatRow("%.1f", time));
+        EXPECT_TRUE(now == before || now == after) << testing::PrintToString(now);
+        EXPECT_THAT(breaches(written), testing::IsEmpty());
+        expectChangeable(time);
+        if (status == 0) {
+          EXPECT_EQ(now, after);
+          break;
+        }
+      }
+    }
+  }
+
   std::string query(const std::string& sql) const {
     std::string output = test::outputOf("sqlite3 " + index.string() + " \"" + sql + "\"").value();
     if (output.ends_with('\n')) output.pop_back();
@@ -359,10 +409,17 @@ class LibraryCrash : public testing::Test {
                              step, time));
   }
 
+  const bool linked;
   const Path memory = memorySandbox();
   const Path documents = sandbox::documents();
+  const Path images = imageFolder();  ///< Where the photos' folders are.
   const Path index = documents / "db/photolibrary.sqlite";
   const KWPhotoLibraryService library;
+};
+
+class LinkedLibraryCrash : public LibraryCrash {
+ protected:
+  LinkedLibraryCrash() : LibraryCrash(true) {}
 };
 
 TEST_F(LibraryCrash, AFailedFileStepIsReportedAndChangesNothing) {
@@ -396,36 +453,12 @@ TEST_F(LibraryCrash, AFailedFileStepIsReportedAndChangesNothing) {
 }
 
 TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNew) {
-  double time = 2000;
-  for (const Operation& operation : operations()) {
-    for (int step = 1;; ++step) {
-      SCOPED_TRACE(testing::Message() << operation.name << ", step " << step);
-      time += 1;
-      operation.setUp(library, time);
-      const RecordState before = stateOf(time);
-      const int status = stoppedAt(operation, step, time);
-      ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
-      // The number of the stopped process may be given to another process at once: here to one that runs
-      // beside this one and has nothing to do with the library.
-      giveNumbersTo(getppid());
-      const KWPhotoLibraryService reopened;
-      // A file being written names its process by number alone, and while that number runs, the file may
-      // be one that a host is writing: in a folder with a row, it stays until then.
-      const std::string written = std::string(kHidden) + std::to_string(getppid()) + "-";
-      RecordState now = stateOf(time);
-      std::erase_if(now.files, [&](const auto& file) {
-        return !now.row.empty() && file.first.starts_with(written) && file.first.ends_with(".tmp");
-      });
-      const RecordState after = operation.after(formatRow("%.1f", time));
-      EXPECT_TRUE(now == before || now == after) << testing::PrintToString(now);
-      EXPECT_THAT(breaches(written), testing::IsEmpty());
-      expectChangeable(time);
-      if (status == 0) {
-        EXPECT_EQ(now, after);
-        break;
-      }
-    }
-  }
+  expectStopsLeaveTheOldRecordOrTheNew(2000);
+}
+
+// The image folder is resolved when the library opens, and a take-back works in the folder it names.
+TEST_F(LinkedLibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNew) {
+  expectStopsLeaveTheOldRecordOrTheNew(2000);
 }
 
 TEST_F(LibraryCrash, ATakeBackThatFailsOrStopsAtAnyStepIsFinishedByTheNextOpen) {

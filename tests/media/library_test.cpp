@@ -1,11 +1,16 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
@@ -14,7 +19,9 @@
 #include "platform/guarded.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/media/photo_library_service.hpp"
+#include "talov7/platform/console.hpp"
 #include "talov7/platform/sandbox.hpp"
+#include "talov7/platform/user_defaults.hpp"
 
 namespace talov7 {
 namespace {
@@ -455,6 +462,137 @@ TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
   }));
   EXPECT_THAT(damaged.getAllDatas(), testing::IsEmpty());
   EXPECT_THAT(contents("video"), testing::IsEmpty());
+}
+
+/// The number of a process that has ended.
+pid_t endedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// Through a linked folder of lock files, a save would create and delete files outside the sandbox. On a
+// sandbox of its own, where this process holds no lock yet.
+TEST(LibraryLocks, ALinkedLockFolderIsRefusedAndNothingOutsideChanges) {
+  sandbox::setRoot(test::scratchDirectory() / "sandbox with linked locks");
+  const Path documents = sandbox::documents();
+  const Path outside = test::scratchDirectory() / "locks elsewhere";
+  const std::string stale = std::to_string(endedProcess()) + "-00000000000000ab";
+  ASSERT_TRUE(files::ensureDirectory(documents / "db") && files::ensureDirectory(outside) &&
+              files::replace(outside / stale, bytes("").bytes()) &&
+              files::replace(outside / "kept", bytes("x").bytes()));
+  std::filesystem::create_directory_symlink(outside, documents / "db/processes");
+  const auto outsideNow = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(outside))
+      names.insert(entry.path().filename());
+    return names;
+  };
+  const std::set<std::string> before = outsideNow();
+  LogLines log({"refused"});
+
+  const KWPhotoLibraryService library;
+  bool saved = true;
+  library.saveImageModel(photo("p.jpg", 1), bytes("photo"), test::gradientPicture(48, 36),
+                         [&](bool done) { saved = done; });
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(files::exists(documents / "image/1"));
+  EXPECT_EQ(outsideNow(), before);
+  EXPECT_THAT(log.take(), ElementsAre(testing::AllOf(testing::HasSubstr("db/processes"),
+                                                     testing::HasSubstr("is a link or no folder"))));
+}
+
+// A temporary that a killed writer of the settings left goes at the next open, as it would at a stream
+// start; one that a running writer of an earlier version may still be writing, without a lock, stays.
+TEST_F(Library, AnOpenSweepsTheSettingsTemporariesOfEndedProcesses) {
+  const Path preferences = sandbox::preferences();
+  const std::string ended = std::to_string(endedProcess());
+  const std::string running = std::to_string(getpid());
+  const std::vector<std::string> left = {".talov7-" + ended + "-0123456789abcdef-0.tmp",
+                                         ".talov7-" + ended + "-4.tmp"};
+  const std::vector<std::string> staying = {".talov7-" + running + "-5.tmp", "defaults.json"};
+  for (const auto& names : {left, staying}) {
+    for (const std::string& name : names)
+      ASSERT_TRUE(files::replace(preferences / name, bytes("{}").bytes()));
+  }
+  const KWPhotoLibraryService reopened;
+  for (const std::string& name : left) EXPECT_FALSE(files::exists(preferences / name)) << name;
+  for (const std::string& name : staying) EXPECT_TRUE(files::exists(preferences / name)) << name;
+}
+
+/// In a child on a sandbox made read-only in a mount namespace of its own: refuses a save, a rename, a
+/// delete and a setting, and writes the lines that say so to the pipe. Ends with 0, or 77 where no
+/// namespace can be had.
+constexpr const char* kReadOnlyChild = "TALOV7_READ_ONLY_CHILD";
+constexpr int kNoNamespace = 77;
+
+class ReadOnlyChild : public testing::Environment {
+ public:
+  void SetUp() override {
+    const char* work = std::getenv(kReadOnlyChild);
+    if (work == nullptr) return;
+    std::istringstream words(work);
+    std::string root;
+    int lines = -1;
+    words >> root >> lines;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      _exit(kNoNamespace);
+    }
+    sandbox::setRoot(root);
+    const auto say = [&](const std::string& line) {
+      if (write(lines, (line + "\n").data(), line.size() + 1) < 0) _exit(EXIT_FAILURE);
+    };
+    console::setSink([&](std::string_view text) { say(std::string(text.substr(0, text.find('\n')))); });
+    {
+      LogLines log({"refused", "delete "});
+      const KWPhotoLibraryService library;
+      KWImageModel saved = photo("p.jpg", 1);
+      library.saveImageModel(photo("q.jpg", 2), bytes("photo"), test::gradientPicture(48, 36), nullptr);
+      library.renameImageModel(saved, "a.jpg", nullptr);
+      library.deleteImages({saved});
+      for (const std::string& line : log.take()) say(line);
+    }
+    user_defaults::set("unit", 1);
+    console::silence();
+    _exit(0);
+  }
+};
+
+testing::Environment* const readOnlyChild = testing::AddGlobalTestEnvironment(new ReadOnlyChild);
+
+TEST_F(Library, EachOperationRefusedInAReadOnlySandboxSaysWhy) {
+  ASSERT_TRUE(save(photo("p.jpg", 1)) && files::ensureDirectory(sandbox::preferences()));
+  int lines[2];
+  ASSERT_EQ(pipe(lines), 0);
+  const pid_t child = test::startChild(
+      {std::string(kReadOnlyChild) + "=" + sandbox::root().string() + " " + std::to_string(lines[1])},
+      "Library.*");
+  close(lines[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t count = 0; (count = read(lines[0], buffer, sizeof buffer)) > 0;) said.append(buffer, count);
+  close(lines[0]);
+  const int status = test::waitForChild(child);
+  if (status == kNoNamespace) GTEST_SKIP() << "no mount namespace to make the sandbox read-only";
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> refused;
+  std::istringstream text(said);
+  for (std::string line; std::getline(text, line);) {
+    if (line.find("refused") != std::string::npos || line.find("not written") != std::string::npos)
+      refused.push_back(line);
+  }
+  const auto because = [](const char* operation, const std::string& what) {
+    return testing::AllOf(
+        testing::StartsWith(operation), testing::HasSubstr(what),
+        testing::AnyOf(testing::HasSubstr("Read-only file system"), testing::HasSubstr("readonly database")));
+  };
+  EXPECT_THAT(refused, ElementsAre(because("saveImageModel", "image/2"),
+                                   because("renameImageModel", "image/1"), because("deleteImages", "image/1"),
+                                   because("setting unit", "Library/Preferences/defaults.json")))
+      << said;
 }
 
 TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
