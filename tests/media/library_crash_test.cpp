@@ -525,9 +525,7 @@ TEST_F(LibraryCrash, AFileBeingWrittenStaysUntilItsWriterLetsGo) {
   ASSERT_TRUE(save(library, photo(7)));
   const Path folder = documents / "image" / "7";
   // Under the number of a process that has ended; one that runs would keep its file, lock or not.
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
+  const pid_t gone = test::endedProcess();
   const Path writing = folder / formatRow("%s%d-0123456789abcdef-0.tmp", kHidden.data(), gone);
   const Path ended = folder / formatRow("%s%d-fedcba9876543210-0.tmp", kHidden.data(), gone);
   for (const Path& file : {writing, ended}) ASSERT_TRUE(files::replace(file, bytesOf(std::string_view("x"))));

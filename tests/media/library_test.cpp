@@ -2,7 +2,6 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -464,21 +463,13 @@ TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
   EXPECT_THAT(contents("video"), testing::IsEmpty());
 }
 
-/// The number of a process that has ended.
-pid_t endedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
 // Through a linked folder of lock files, a save would create and delete files outside the sandbox. On a
 // sandbox of its own, where this process holds no lock yet.
 TEST(LibraryLocks, ALinkedLockFolderIsRefusedAndNothingOutsideChanges) {
   sandbox::setRoot(test::scratchDirectory() / "sandbox with linked locks");
   const Path documents = sandbox::documents();
   const Path outside = test::scratchDirectory() / "locks elsewhere";
-  const std::string stale = std::to_string(endedProcess()) + "-00000000000000ab";
+  const std::string stale = std::to_string(test::endedProcess()) + "-00000000000000ab";
   ASSERT_TRUE(files::ensureDirectory(documents / "db") && files::ensureDirectory(outside) &&
               files::replace(outside / stale, bytes("").bytes()) &&
               files::replace(outside / "kept", bytes("x").bytes()));
@@ -507,7 +498,7 @@ TEST(LibraryLocks, ALinkedLockFolderIsRefusedAndNothingOutsideChanges) {
 // start; one that a running writer of an earlier version may still be writing, without a lock, stays.
 TEST_F(Library, AnOpenSweepsTheSettingsTemporariesOfEndedProcesses) {
   const Path preferences = sandbox::preferences();
-  const std::string ended = std::to_string(endedProcess());
+  const std::string ended = std::to_string(test::endedProcess());
   const std::string running = std::to_string(getpid());
   const std::vector<std::string> left = {".talov7-" + ended + "-0123456789abcdef-0.tmp",
                                          ".talov7-" + ended + "-4.tmp"};

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,14 +44,6 @@ std::vector<std::string> namesIn(const Path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-/// The number of a process that has ended.
-pid_t endedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
 }
 
 // What an ended process left goes; what a running one still writes stays, as do all other files. A writer
