@@ -130,9 +130,11 @@ class Store {
   /// Whether the key holds the value in memory and in the file, with nothing waiting to be written: then
   /// there is nothing to write. Another process may have changed the file since it was read.
   bool isStored(std::string_view key, const Value& value) {
+    // Compared as the file holds them, where 3 and 3.0 are the same number, and a text ends at a zero.
+    const std::string wanted = value.toJson();
     const auto holds = [&](const Dictionary& values) {
       const auto entry = values.find(key);
-      return entry != values.end() ? entry->second == value : value.isNull();
+      return entry != values.end() ? entry->second.toJson() == wanted : value.isNull();
     };
     std::unique_lock lock(valuesMutex_);
     if (!holds(values()) || !pending_.empty()) return false;

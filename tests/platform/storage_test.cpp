@@ -230,7 +230,10 @@ TEST(UserDefaults, ASetterDoesNotWaitWhileAnotherProcessHoldsTheLock) {
 
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(user_defaults::set("held", 2));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kSetterBound);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, kSetterBound);
+  RecordProperty("setter_microseconds",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
   EXPECT_EQ(user_defaults::get("held"), Value(2));
   const Path file = sandbox::preferences() / "defaults.json";
   EXPECT_EQ(storedIn(file)["held"], Value());
