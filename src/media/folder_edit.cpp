@@ -300,7 +300,7 @@ Guarded<std::map<Path, Path>>& resolvedLibraries() {
 /// The name of the process that made a plan. Earlier plans have none of their own: their process column
 /// holds it, or the number alone from before processes had names.
 std::string ownerOf(const Value& row) {
-  if (const std::string owner = textOf(row["owner"]); !owner.empty()) return owner;
+  if (std::string owner = textOf(row["owner"]); !owner.empty()) return owner;
   if (const auto number = row["process"].integer()) return std::to_string(*number);
   return textOf(row["process"]);
 }

@@ -42,6 +42,10 @@ void store(const char* operation, const Storage& storage, const Record& record,
            const std::function<bool(FolderEdit&)>& planFiles, const Completion& completion) {
   const std::optional<Path> file = record.fullPath();
   if (!file || !storage.queue()) {
+    KWLogInfoIn(operation, "refused: %s",
+                !storage.queue()               ? "the index could not be opened"
+                : record.fullPathDocmentPath() ? "the record's name is no plain file name"
+                                               : "no creation time, or no library folder");
     if (completion) completion(false);
     return;
   }
@@ -143,10 +147,14 @@ void renameRecord(const char* operation, const Storage& storage, Record& record,
 
 template <typename Storage, typename Record>
 void deleteRecords(const char* operation, const Storage& storage, const std::vector<Record>& records) {
-  if (!storage.queue()) return;
   for (const Record& record : records) {
     const std::optional<Path> folder = record.fullPathDocmentPath();
-    if (!folder) continue;
+    if (!folder || !storage.queue()) {
+      KWLogInfoIn(
+          operation, "delete refused: %s",
+          !storage.queue() ? "the index could not be opened" : "no creation time, or no library folder");
+      continue;
+    }
     // The removal of the folder is recorded with the row's deletion and done once that has committed,
     // while the queue is still held, so that it cannot take a new save with it. A change still unfinished in
     // the folder is taken back first; one that another process is making keeps the record.

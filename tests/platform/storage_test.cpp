@@ -192,9 +192,10 @@ class LockChild : public testing::Environment {
       if (lockWhole(Path(root) / "Library/Preferences/defaults.json.lock") < 0) _exit(EXIT_FAILURE);
       char byte = 1;
       if (write(ready, &byte, 1) != 1) _exit(EXIT_FAILURE);
-      while (read(release, &byte, 1) > 0) {
+      ssize_t count = 0;
+      while ((count = read(release, &byte, 1)) > 0) {
       }
-      _exit(0);
+      _exit(count == 0 ? 0 : EXIT_FAILURE);
     }
     if (const char* root = std::getenv(kLateSetter)) {
       sandbox::setRoot(root);
@@ -219,7 +220,8 @@ TEST(UserDefaults, ASetterDoesNotWaitWhileAnotherProcessHoldsTheLock) {
   int ready[2];
   int release[2];
   ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+  // The child keeps the end it reads, and only this process may hold the one it writes.
+  ASSERT_TRUE(pipe(release) == 0 && fcntl(release[1], F_SETFD, FD_CLOEXEC) == 0);
   const pid_t holder = startChild({std::string(kLockHolder) + "=" + sandbox::root().string() + " " +
                                    std::to_string(ready[1]) + " " + std::to_string(release[0])},
                                   "UserDefaults.*");
