@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/immortal.hpp"
 #include "talov7/platform/clock.hpp"
@@ -78,6 +79,7 @@ class FileLock {
 struct Pending {
   Value value;
   std::uint64_t number = 0;
+  bool reported = false;  ///< A line has said that it could not be written.
 };
 
 /// The defaults of the current sandbox, read from its file on first use. A setter never waits for another
@@ -115,6 +117,8 @@ class Store {
     } else if (!outcome.written) {
       console::log("setting %s not written to %s: %s", key.c_str(), outcome.file.c_str(),
                    std::strerror(outcome.cause));
+      std::lock_guard lock(valuesMutex_);
+      if (const auto entry = pending_.find(key); entry != pending_.end()) entry->second.reported = true;
     }
     return outcome.written || outcome.busy;
   }
@@ -194,6 +198,17 @@ class Store {
     return outcome;
   }
 
+  /// Says once for each setting that waited for the lock that it could not be written after all.
+  void reportFailure(const Outcome& outcome) {
+    std::lock_guard lock(valuesMutex_);
+    std::size_t unreported = 0;
+    for (auto& [key, pending] : pending_) unreported += !std::exchange(pending.reported, true);
+    if (unreported > 0) {
+      console::log("%zu settings not written to %s: %s", unreported, outcome.file.c_str(),
+                   outcome.busy ? "another process holds defaults.json.lock" : std::strerror(outcome.cause));
+    }
+  }
+
   /// Tries the lock again on a schedule of the platform clock until the values are written or cannot be.
   void retryLater() {
     std::lock_guard lock(valuesMutex_);
@@ -206,6 +221,7 @@ class Store {
     static const Immortal<Queue> queue(Queue::serial("talov7.user-defaults"));
     queue->after(delay, [this, delay] {
       const Outcome outcome = write();
+      if (!outcome.written && !outcome.busy) reportFailure(outcome);
       std::lock_guard lock(valuesMutex_);
       if (outcome.busy) {
         retryAfter(std::min(2 * delay, kLongestRetry));
@@ -221,8 +237,10 @@ class Store {
     const Clock::TimePoint deadline = Clock::deadlineAfter(kExitWait);
     for (Duration delay = kFirstRetry;; delay = std::min(2 * delay, kLongestRetry)) {
       const Outcome outcome = store.write();
-      // A failure of another kind was said when its setting was made.
-      if (!outcome.busy) return;
+      if (!outcome.busy) {
+        if (!outcome.written) store.reportFailure(outcome);
+        return;
+      }
       const Clock::TimePoint now = Clock::now();
       if (now >= deadline) {
         std::lock_guard lock(store.valuesMutex_);
