@@ -33,8 +33,10 @@ constexpr const char* kLockName = "defaults.json.lock";
 /// soon and then less often.
 constexpr Duration kFirstRetry = 10ms;
 constexpr Duration kLongestRetry = 250ms;
-/// How long the end of the process waits for the lock to write what still waits.
-constexpr Duration kExitWait = 5s;
+/// How long after a setting the end of the process still waits for the lock to write it. A process that
+/// ends soon after a setting waits out the rest; one that set its values long before ends at once, for
+/// their writing has been tried all along. Longer than another process holds the lock for a plain write.
+constexpr Duration kWaitAfterSetting = 4s;
 
 /// The values in the file; nothing when it cannot be read, or holds no dictionary.
 std::optional<Dictionary> readValues(const Path& folder) {
@@ -79,6 +81,7 @@ class FileLock {
 struct Pending {
   Value value;
   std::uint64_t number = 0;
+  Clock::TimePoint setAt;
   bool reported = false;  ///< A line has said that it could not be written.
 };
 
@@ -109,7 +112,7 @@ class Store {
       } else {
         values()[key] = value;
       }
-      pending_[key] = {std::move(value), ++numbered_};
+      pending_[key] = {std::move(value), ++numbered_, Clock::now()};
     }
     const Outcome outcome = write();
     if (outcome.busy) {
@@ -231,21 +234,22 @@ class Store {
     });
   }
 
-  /// The end of the process waits a few seconds at most for the lock; then what waits is lost, and said so.
+  /// The end of the process waits for the lock until a few seconds after the last setting that waits; then
+  /// what waits is lost, and said so.
   static void writeAtExit() {
     Store& store = instance();
-    const Clock::TimePoint deadline = Clock::deadlineAfter(kExitWait);
+    Clock::TimePoint deadline;
+    {
+      std::lock_guard lock(store.valuesMutex_);
+      for (const auto& [key, pending] : store.pending_) deadline = std::max(deadline, pending.setAt);
+    }
+    deadline += kWaitAfterSetting;
     for (Duration delay = kFirstRetry;; delay = std::min(2 * delay, kLongestRetry)) {
       const Outcome outcome = store.write();
-      if (!outcome.busy) {
-        if (!outcome.written) store.reportFailure(outcome);
-        return;
-      }
+      if (outcome.written) return;
       const Clock::TimePoint now = Clock::now();
-      if (now >= deadline) {
-        std::lock_guard lock(store.valuesMutex_);
-        console::log("%zu settings not written to %s: another process holds %s", store.pending_.size(),
-                     outcome.file.c_str(), kLockName);
+      if (!outcome.busy || now >= deadline) {
+        store.reportFailure(outcome);
         return;
       }
       Clock::sleep(std::min(delay, std::chrono::duration_cast<Duration>(deadline - now)));

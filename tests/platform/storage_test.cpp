@@ -167,7 +167,11 @@ TEST(UserDefaults, AFileThatCannotBeReadCostsNoKeyThatTheProcessKnows) {
 constexpr const char* kLockHolder = "TALOV7_DEFAULTS_HOLDER";
 /// A process that makes a setting while the lock is held and ends at once.
 constexpr const char* kLateSetter = "TALOV7_DEFAULTS_LATE";
+/// One that makes it while the lock is held, and ends only well after that.
+constexpr const char* kEarlySetter = "TALOV7_DEFAULTS_EARLY";
 constexpr auto kSetterBound = 2s;
+/// How long the early setter runs on after its setting: longer than the end of a process waits after one.
+constexpr auto kRunsOn = 5s;
 
 /// Takes a record lock on the whole file, as every version takes the settings lock; -1 when it cannot.
 int lockWhole(const Path& file) {
@@ -203,6 +207,12 @@ class LockChild : public testing::Environment {
       const bool set = user_defaults::set("late", 3);
       const bool quick = std::chrono::steady_clock::now() - start < kSetterBound;
       std::exit(set && quick && user_defaults::get("late") == Value(3) ? 0 : EXIT_FAILURE);
+    }
+    if (const char* root = std::getenv(kEarlySetter)) {
+      sandbox::setRoot(root);
+      const bool set = user_defaults::set("early", 4);
+      std::this_thread::sleep_for(kRunsOn);
+      std::exit(set ? 0 : EXIT_FAILURE);
     }
   }
 };
@@ -261,6 +271,23 @@ TEST(UserDefaults, ASettingMadeWhileTheLockIsHeldIsWrittenWhenTheProcessEnds) {
   close(held);
   EXPECT_EQ(waitForChild(setter), 0);
   EXPECT_EQ(storedIn(file)["late"], Value(3));
+}
+
+// The end of a process waits for the lock only a few seconds after its last setting, not after its end: a
+// process that has run on longer than that since then ends at once, and says what it could not write.
+TEST(UserDefaults, TheEndOfAProcessWaitsForTheLockOnlySoonAfterASetting) {
+  const Path file = sandbox::preferences() / "defaults.json";
+  const int held = lockWhole(sandbox::preferences() / "defaults.json.lock");
+  ASSERT_GE(held, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t setter =
+      startChild({std::string(kEarlySetter) + "=" + sandbox::root().string()}, "UserDefaults.*");
+  EXPECT_EQ(waitForChild(setter), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  close(held);
+  EXPECT_GE(took, kRunsOn);
+  EXPECT_LT(took, kRunsOn + 2s);
+  EXPECT_EQ(storedIn(file)["early"], Value());
 }
 
 // A setting whose write fails at any step stays in memory, and is written with the next.
