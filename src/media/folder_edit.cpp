@@ -184,7 +184,10 @@ bool isRunning(const std::string& owner) {
   if (!locks.isOpen()) return errno != ENOENT;
   const int file = ::openat(locks.get(), owner.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (file < 0) return errno != ENOENT;  // A lock that cannot be looked at may well be held.
-  const bool held = flock(file, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  // Where the file system keeps no locks, nobody can tell an ended process from a running one: its plans
+  // are left as they are rather than taken back under its hands.
+  const bool held =
+      flock(file, LOCK_SH | LOCK_NB) != 0 && (errno == EWOULDBLOCK || files::locksAreRefused(errno));
   ::close(file);
   return held;
 }
@@ -244,7 +247,8 @@ std::optional<std::string> holdOwnLock() {
     const std::string fresh = name + ".new";
     const int file =
         ::openat(locks.get(), fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0 &&
+    // Where the file system keeps no locks, the file alone marks the plans as those of a running process.
+    if (file >= 0 && (flock(file, LOCK_EX | LOCK_NB) == 0 || files::locksAreRefused(errno)) &&
         ::renameat(locks.get(), fresh.c_str(), locks.get(), name.c_str()) == 0) {
       return file;
     }

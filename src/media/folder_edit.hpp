@@ -21,10 +21,12 @@ namespace talov7 {
 ///
 /// A plan names its process by a name of its own (its number and a random part), and belongs to a running
 /// process while that holds the lock file of that name in the folder "processes" beside the index; a
-/// number alone may come to name another process. A plan is never trusted: taking it back removes, moves or
-/// empties nothing that a committed row names, except to put back the bytes its own step saved, and works
-/// only in real folders. The image and video folders may be links that the user made, to folders elsewhere:
-/// they are resolved when the library opens, and changes and take-backs work in the folders they name.
+/// number alone may come to name another process. Where the file system keeps no locks, nobody can tell
+/// whether the process of a lock file has ended, and its plans are left as they are. A plan is never trusted:
+/// taking it back removes, moves or empties nothing that a committed row names, except to put back the bytes
+/// its own step saved, and works only in real folders. The image and video folders may be links that the user
+/// made, to folders elsewhere: they are resolved when the library opens, and changes and take-backs work in
+/// the folders they name.
 ///
 /// A delete records the removal of the record's folder in the transaction that deletes its row. That
 /// change has been committed, so it is finished instead of taken back.

@@ -73,14 +73,22 @@ bool leadsTo(int folder, const char* name, int file) {
 /// A new temporary beside `path`, locked for as long as the descriptor lives, so that a sweep leaves it
 /// alone. A sweep that took it between its creation and the lock has removed it, and another is made: a
 /// sweep removes only a file that it holds locked, so each try loses at most the moment before the lock.
+/// Where the file system keeps no locks the temporary goes unlocked: no sweep can take a lock there either,
+/// so none removes it.
 std::optional<std::pair<Path, Descriptor>> lockedTemporaryBeside(const Path& path) {
   constexpr int kTries = 64;
   for (int i = 0; i < kTries; ++i) {
     Path temporary = temporaryBeside(path);
     Descriptor file(temporary, O_WRONLY | O_CREAT | O_EXCL);
     if (!file.isOpen()) return std::nullopt;
-    while (::flock(file.number(), LOCK_EX) != 0) {
-      if (errno != EINTR) return std::nullopt;
+    int locked = 0;
+    while ((locked = ::flock(file.number(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0 && !locksAreRefused(errno)) {
+      const int cause = errno;
+      ::unlink(temporary.c_str());
+      errno = cause;
+      return std::nullopt;
     }
     if (leadsTo(AT_FDCWD, temporary.c_str(), file.number()))
       return std::pair(std::move(temporary), std::move(file));
@@ -152,6 +160,10 @@ bool replace(const Path& path, std::span<const std::uint8_t> bytes) {
   ::unlink(temporary.c_str());
   errno = cause;
   return false;
+}
+
+bool locksAreRefused(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 bool isTemporaryName(std::string_view name) {

@@ -11,6 +11,10 @@ namespace talov7::files {
 /// at random for that process, and a count. The writer holds the file locked until it has its final name.
 bool isTemporaryName(std::string_view name);
 
+/// Whether `flock` failed because the file system keeps no locks (a network file system without a lock
+/// service), rather than because of the file.
+bool locksAreRefused(int error);
+
 /// Who may still be writing a temporary: only a process that holds its lock, or also one of an earlier
 /// version, which wrote without a lock, while it runs and for a few minutes at most.
 enum class Writers { locked, unlockedToo };

@@ -16,6 +16,7 @@ namespace {
 std::atomic<int> stepsLeft = 0;
 std::atomic<bool> removalsCount = false;
 std::atomic<bool> stopsThere = false;
+std::atomic<bool> locksRefused = false;
 
 bool stepFails() {
   int left = stepsLeft.load(std::memory_order_relaxed);
@@ -43,6 +44,14 @@ bool FileFault::struck() const {
   return stepsLeft == 0;
 }
 
+LocksRefused::LocksRefused() {
+  locksRefused = true;
+}
+
+LocksRefused::~LocksRefused() {
+  locksRefused = false;
+}
+
 // The linker sends the test program's calls here (--wrap), which leaves the sanitisers' own hooks in place.
 extern "C" {
 
@@ -58,6 +67,13 @@ int __real_renameat2(int fromFolder, const char* from, int toFolder, const char*
 int __real_link(const char* from, const char* to);
 int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 int __real_unlinkat(int folder, const char* path, int flags);
+int __real_flock(int file, int operation);
+
+int __wrap_flock(int file, int operation) {
+  if (!locksRefused.load(std::memory_order_relaxed)) return __real_flock(file, operation);
+  errno = ENOLCK;
+  return -1;
+}
 
 int __wrap_open(const char* path, int flags, ...) {
   if ((flags & O_CREAT) == 0) return __real_open(path, flags);

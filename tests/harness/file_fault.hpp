@@ -32,4 +32,13 @@ class FileFault {
   bool struck() const;
 };
 
+/// Makes every `flock` of the SDK fail with ENOLCK while it lives, as on a file system that keeps no locks.
+class LocksRefused {
+ public:
+  LocksRefused();
+  LocksRefused(const LocksRefused&) = delete;
+  LocksRefused& operator=(const LocksRefused&) = delete;
+  ~LocksRefused();
+};
+
 }  // namespace talov7::test

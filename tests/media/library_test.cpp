@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -342,14 +343,16 @@ TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
     const char* what;
     std::string process;
     bool holdsLock;
+    bool locksRefused;  ///< The file system keeps no locks, so nobody can tell whether its process ended.
   } owners[] = {
-      {"a process that holds its lock", running, true},
-      {"a process that has ended", running, false},
+      {"a process that holds its lock", running, true, false},
+      {"a process whose lock cannot be judged", running, false, true},
+      {"a process that has ended", running, false, false},
       {"a number alone, as plans from before held, now that of a running process", std::to_string(getppid()),
-       false},
-      {"this process's number", std::to_string(getpid()), false},
+       false, false},
+      {"this process's number", std::to_string(getpid()), false, false},
   };
-  for (const auto& [what, process, holdsLock] : owners) {
+  for (const auto& [what, process, holdsLock, locksRefused] : owners) {
     SCOPED_TRACE(what);
     const std::string backup = ".talov7-" + process + "-1.old";
     // A name goes with its number, a number alone as plans from before held it.
@@ -367,14 +370,17 @@ TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
       ASSERT_EQ(flock(lock, LOCK_EX), 0);
     }
     const auto planned = state();
+    std::optional<test::LocksRefused> refused;
+    if (locksRefused) refused.emplace();
     const KWPhotoLibraryService reopened;
-    if (holdsLock) {
+    if (holdsLock || locksRefused) {
       EXPECT_EQ(state(), planned);
       EXPECT_FALSE(save(photo("p.jpg", 1, "retake")) || rename(model, "a.jpg"));
       library.deleteImages({model});
       EXPECT_EQ(state(), planned);
       EXPECT_THAT(log.take(), ElementsAre(testing::HasSubstr("refused")));
     }
+    refused.reset();
     ::close(lock);
     const KWPhotoLibraryService later;
     EXPECT_EQ(state(), saved);
@@ -383,6 +389,24 @@ TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
   library.deleteImages({model});
   EXPECT_EQ(rows(), "ok\n");
   EXPECT_THAT(contents("image"), testing::IsEmpty());
+}
+
+// Where the file system keeps no locks, the library goes on without them, and its lock file still marks its
+// plans as those of a running process.
+TEST_F(Library, SavesRenamesAndDeletesGoOnWhereTheFileSystemKeepsNoLocks) {
+  const test::LocksRefused refused;
+  KWImageModel model = photo("p.jpg", 1);
+  KWVideoModel video{"clip.mp4", 2};
+  ASSERT_TRUE(save(model) && save(photo("p.jpg", 1, "retake")) && rename(model, "a.jpg") && save(video));
+  EXPECT_THAT(contents("image"), ElementsAre(Pair("1/a.jpg", "retake"), Pair("1/a.png", "original of retake"),
+                                             Key("1/thumb_a.jpg")));
+  library.deleteImages({model});
+  library.deleteVideos({video});
+  EXPECT_EQ(rows(), "ok\n");
+  EXPECT_THAT(contents("image"), testing::IsEmpty());
+  EXPECT_THAT(contents("video"), testing::IsEmpty());
+  EXPECT_THAT(contents("db/processes"),
+              ElementsAre(Key(testing::StartsWith(std::to_string(getpid()) + "-"))));
 }
 
 TEST_F(Library, AChangeUnderWayInAnotherStorageOfThisProcessIsLeftToIt) {
