@@ -216,7 +216,7 @@ void sweepLibrary(const Path& library, const std::set<Path>& unfinished) {
 void repair(const char* operation, const KWImageStorage& imageStorage, const Path& index) {
   // A settings file's temporary that a killed writer left goes too, as every open of the library is a
   // start of the app.
-  files::sweepTemporaries(sandbox::root() / "Library/Preferences");
+  files::sweepTemporaries(sandbox::preferences());
   if (!imageStorage.queue()) return;
   imageStorage.queue()->inTransaction([&](Database& database, bool&) {
     FolderEdit::takeBackUnfinished(operation, database);
