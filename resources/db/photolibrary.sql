@@ -22,17 +22,18 @@ CREATE UNIQUE INDEX video_data_by_time ON video_data (create_time);
 -- deletion; that one is finished instead. `folder` is the record's folder below Documents.
 CREATE TABLE library_change (
   folder  TEXT,
-  process INTEGER,  -- The name of the process that makes the change: its number and a random part, which
-                    -- name the lock file that it holds beside the index while it runs. Older plans hold the
-                    -- number alone.
+  process INTEGER,  -- The number of the process that makes the change. Plans of one version held its name
+                    -- here instead, as `owner` now does.
   step    INTEGER,
   kind    TEXT,     -- 'folder' (created), 'write', 'rename' or 'remove' (of the folder).
   name    TEXT,     -- The file written, or the new name of a renamed file.
-  former  TEXT      -- The hidden name of a replaced file's bytes, or the renamed file's old name.
+  former  TEXT,     -- The hidden name of a replaced file's bytes, or the renamed file's old name.
+  owner   TEXT      -- The name of that process: its number and a random part, which name the lock file that
+                    -- it holds beside the index while it runs. Older plans have none.
 );
 
 -- So that finding and forgetting the plans of a folder stays quick when many are left.
 CREATE INDEX library_change_by_folder ON library_change (folder, process, step);
 
 CREATE TABLE version (version TEXT);
-INSERT INTO version VALUES ('1.2');
+INSERT INTO version VALUES ('1.3');

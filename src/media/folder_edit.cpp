@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -131,8 +132,40 @@ Path lockFolder() {
   return sandbox::documents() / "db" / "processes";
 }
 
-Path lockOf(const std::string& owner) {
-  return lockFolder() / owner;
+/// An open folder, closed when it goes.
+class OpenFolder {
+ public:
+  explicit OpenFolder(int descriptor) : descriptor_(descriptor) {}
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+
+  int get() const { return descriptor_; }
+  bool isOpen() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_;
+};
+
+/// The folder of lock files, made when `create` and it is missing, and opened only when it is a real folder:
+/// through a link, a lock, a sweep or a save would create and delete files outside the sandbox. `errno`
+/// tells why it is not open.
+OpenFolder openLockFolder(bool create) {
+  const OpenFolder index(
+      ::open(lockFolder().parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!index.isOpen()) return OpenFolder(-1);
+  const std::string name = lockFolder().filename();
+  if (create && ::mkdirat(index.get(), name.c_str(), 0777) != 0 && errno != EEXIST) return OpenFolder(-1);
+  return OpenFolder(::openat(index.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+/// Why the folder of lock files cannot be used, for the log.
+std::string lockFolderRefusal(int cause) {
+  const bool linked = cause == ELOOP || cause == ENOTDIR;
+  return formatText("cannot keep a lock in %s: %s", lockFolder().c_str(),
+                    linked ? "it is a link or no folder" : std::strerror(cause));
 }
 
 /// The number in the name of a process.
@@ -147,9 +180,14 @@ std::int64_t numberOf(const std::string& owner) {
 bool isRunning(const std::string& owner) {
   if (owner == ownName()) return true;
   if (!isOwnerName(owner)) return false;
-  const int file = ::open(lockOf(owner).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const OpenFolder locks = openLockFolder(false);
+  if (!locks.isOpen()) return errno != ENOENT;
+  const int file = ::openat(locks.get(), owner.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (file < 0) return errno != ENOENT;  // A lock that cannot be looked at may well be held.
-  const bool held = flock(file, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  // Where the file system keeps no locks, nobody can tell an ended process from a running one: its plans
+  // are left as they are rather than taken back under its hands.
+  const bool held =
+      flock(file, LOCK_SH | LOCK_NB) != 0 && (errno == EWOULDBLOCK || files::locksAreRefused(errno));
   ::close(file);
   return held;
 }
@@ -197,21 +235,29 @@ bool belongsElsewhere(const std::string& hidden) {
 /// Takes, once for each index folder, the lock that marks this process's plans there as those of a running
 /// process, and holds it until the process ends. The lock is taken before the file gets its name, so that
 /// nobody finds it unheld meanwhile; the process's number in the fresh file's name keeps sweeps off it.
-bool holdOwnLock() {
-  return Identity::current().holdLockIn(lockFolder(), [](const std::string& name) {
-    const Path lock = lockOf(name);
-    files::ensureDirectory(lock.parent_path());
-    Path fresh = lock;
-    fresh += ".new";
-    const int file = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) return -1;
-    if (flock(file, LOCK_EX | LOCK_NB) != 0 || !files::move(fresh, lock)) {
-      ::close(file);
-      files::remove(fresh);
+/// Nothing, or why not.
+std::optional<std::string> holdOwnLock() {
+  std::optional<std::string> refusal;
+  Identity::current().holdLockIn(lockFolder(), [&](const std::string& name) {
+    const OpenFolder locks = openLockFolder(true);
+    if (!locks.isOpen()) {
+      refusal = lockFolderRefusal(errno);
       return -1;
     }
-    return file;
+    const std::string fresh = name + ".new";
+    const int file =
+        ::openat(locks.get(), fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Where the file system keeps no locks, the file alone marks the plans as those of a running process.
+    if (file >= 0 && (flock(file, LOCK_EX | LOCK_NB) == 0 || files::locksAreRefused(errno)) &&
+        ::renameat(locks.get(), fresh.c_str(), locks.get(), name.c_str()) == 0) {
+      return file;
+    }
+    refusal = lockFolderRefusal(errno);
+    if (file >= 0) ::close(file);
+    ::unlinkat(locks.get(), fresh.c_str(), 0);
+    return -1;
   });
+  return refusal;
 }
 
 /// Keeps the file's bytes under a second name. The file stays in place meanwhile, so that the process
@@ -248,35 +294,52 @@ std::string textOf(const Value& value) {
   return value.text() != nullptr ? *value.text() : "";
 }
 
-/// The process column as text: a name, or the number that plans held before processes had names.
-std::string ownerOf(const Value& process) {
-  if (const auto number = process.integer()) return std::to_string(*number);
-  return textOf(process);
+/// The image and video folders of Documents that are links, by their names in Documents, and the folders
+/// that they led to when the library opened.
+Guarded<std::map<Path, Path>>& resolvedLibraries() {
+  static Immortal<Guarded<std::map<Path, Path>>> libraries;
+  return *libraries;
+}
+
+/// The name of the process that made a plan. Earlier plans have none of their own: their process column
+/// holds it, or the number alone from before processes had names.
+std::string ownerOf(const Value& row) {
+  if (std::string owner = textOf(row["owner"]); !owner.empty()) return owner;
+  if (const auto number = row["process"].integer()) return std::to_string(*number);
+  return textOf(row["process"]);
 }
 
 /// Whether a running process other than `owner` has a plan in the folder; true when that cannot be read.
 bool othersPlanIn(Database& database, const Path& folder, const std::string& owner) {
-  const auto rows =
-      database.executeQuery("SELECT DISTINCT process FROM " + Database::quoted(kTable) + " WHERE folder = ?",
-                            {recordedName(folder)});
+  const auto rows = database.executeQuery(
+      "SELECT DISTINCT process, owner FROM " + Database::quoted(kTable) + " WHERE folder = ?",
+      {recordedName(folder)});
   if (!rows) return true;
   return std::any_of(rows->begin(), rows->end(), [&](const Dictionary& row) {
-    const std::string process = ownerOf(Value(row)["process"]);
+    const std::string process = ownerOf(Value(row));
     return process != owner && isRunning(process);
   });
 }
 
 bool forgetChange(Database& database, const std::string& folder, const std::string& owner) {
   return database.executeUpdateWithValues(
-      "DELETE FROM " + Database::quoted(kTable) + " WHERE folder = ? AND process = ?", {folder, owner});
+      "DELETE FROM " + Database::quoted(kTable) + " WHERE folder = ? AND owner = ?", {folder, owner});
 }
 
-bool recordStep(Database& database, const Path& folder, std::size_t place, const char* kind,
-                const std::string& name, const std::string& former) {
-  return holdOwnLock() && database.executeUpdateWithValues(
-                              "INSERT INTO " + Database::quoted(kTable) +
-                                  " (folder, process, step, kind, name, former) VALUES (?, ?, ?, ?, ?, ?)",
-                              {recordedName(folder), ownName(), place, kind, name, former});
+/// Records one step of this process's plan. The process column keeps the number, as earlier versions read
+/// it: one of them takes the plan back once the process has ended, and forgets it by that number. Nothing,
+/// or why the step could not be recorded.
+std::optional<std::string> recordStep(Database& database, const Path& folder, std::size_t place,
+                                      const char* kind, const std::string& name, const std::string& former) {
+  if (std::optional<std::string> refusal = holdOwnLock()) return refusal;
+  if (database.executeUpdateWithValues(
+          "INSERT INTO " + Database::quoted(kTable) +
+              " (folder, process, owner, step, kind, name, former) VALUES (?, ?, ?, ?, ?, ?, ?)",
+          {recordedName(folder), static_cast<std::int64_t>(getpid()), ownName(), place, kind, name,
+           former})) {
+    return std::nullopt;
+  }
+  return "the index refused the plan: " + database.lastError();
 }
 
 /// Moves the folder out of its name and removes it; true when nothing stands under its name any more. What
@@ -341,6 +404,7 @@ class RealFolder {
     library_ = ::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (library_ >= 0)
       folder_ = ::openat(library_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    cause_ = folder_ < 0 ? errno : 0;
     missing_ = folder_ < 0 && errno == ENOENT;
     // A link, or something else than a folder.
     foreign_ = folder_ < 0 && (errno == ELOOP || errno == ENOTDIR);
@@ -358,6 +422,8 @@ class RealFolder {
   bool isOpen() const { return folder_ >= 0; }
   /// It, or its image or video folder, is no real folder: nothing in it is the library's.
   bool isForeign() const { return foreign_; }
+  /// Why it is not open.
+  int cause() const { return cause_; }
 
   /// The entry, not followed when it is a link; nothing when there is none.
   std::optional<struct stat> entry(const std::string& name) const {
@@ -421,7 +487,9 @@ class RealFolder {
       const std::string name = item->d_name;
       if (!name.starts_with(kHiddenPrefix) || !isFile(name)) continue;
       if (files::isTemporaryName(name)) {
-        swept = files::removeIfAbandoned(folder_, name) && swept;
+        swept = files::removeIfAbandoned(folder_, name,
+                                         shared ? files::Writers::unlockedToo : files::Writers::locked) &&
+                swept;
       } else if (!belongsElsewhere(name) || (!shared && !isOwnerName(ownerInHidden(name)))) {
         swept = removeFile(name) && swept;
       }
@@ -435,12 +503,17 @@ class RealFolder {
   int folder_ = -1;
   bool missing_ = false;
   bool foreign_ = false;
+  int cause_ = 0;
 };
 
 }  // namespace
 
 FolderEdit::FolderEdit(Path folder, const char* operation)
-    : folder_(std::move(folder)), operation_(operation) {}
+    : folder_(std::move(folder)), place_(placeOf(folder_)), operation_(operation) {}
+
+void FolderEdit::refuse(std::string cause) {
+  if (refusal_.empty()) refusal_ = std::move(cause);
+}
 
 FolderEdit::~FolderEdit() {
   if (!underWay_) return;
@@ -448,25 +521,28 @@ FolderEdit::~FolderEdit() {
 }
 
 void FolderEdit::write(const std::string& name, const Data& bytes, const char* what) {
-  if (steps_.empty() && !files::exists(folder_)) steps_.push_back({Kind::folder});
-  const bool replaces = files::exists(folder_ / name);
+  if (steps_.empty() && !files::exists(place_)) steps_.push_back({Kind::folder});
+  const bool replaces = files::exists(place_ / name);
   steps_.push_back(
-      {Kind::write, name, replaces ? hiddenBeside(folder_ / name).filename().string() : "", bytes, what});
+      {Kind::write, name, replaces ? hiddenBeside(place_ / name).filename().string() : "", bytes, what});
 }
 
 bool FolderEdit::rename(std::vector<Renaming> renamings) {
   std::erase_if(renamings,
-                [&](const Renaming& r) { return r.from == r.to || !files::exists(folder_ / r.from); });
+                [&](const Renaming& r) { return r.from == r.to || !files::exists(place_ / r.from); });
   std::set<std::string> taken;
   for (const Renaming& r : renamings) {
     taken.insert(r.from);
-    if (files::exists(folder_ / r.to)) taken.insert(r.to);
+    if (files::exists(place_ / r.to)) taken.insert(r.to);
   }
   while (!renamings.empty()) {
     // One file may be headed for the name that another is about to give up.
     const auto next = std::find_if(renamings.begin(), renamings.end(),
                                    [&](const Renaming& r) { return taken.count(r.to) == 0; });
-    if (next == renamings.end()) return false;
+    if (next == renamings.end()) {
+      refuse("a renamed file would go over another");
+      return false;
+    }
     taken.erase(next->from);
     taken.insert(next->to);
     steps_.push_back({Kind::rename, next->to, next->from});
@@ -481,35 +557,50 @@ bool FolderEdit::record(Database& database) {
     changesUnderWay().with([&](std::multiset<Path>& folders) { folders.insert(folder_); });
     underWay_ = true;
   }
-  return database.inTransaction([&](Database& db, bool& rollback) {
+  const bool recorded = database.inTransaction([&](Database& db, bool& rollback) {
     for (std::size_t i = 0; i < steps_.size() && !rollback; ++i) {
       const Step& step = steps_[i];
-      rollback = !recordStep(db, folder_, i, kKinds[static_cast<int>(step.kind)], step.name, step.former);
+      const auto refusal =
+          recordStep(db, folder_, i, kKinds[static_cast<int>(step.kind)], step.name, step.former);
+      if (refusal) refuse(*refusal);
+      rollback = refusal.has_value();
     }
   });
+  if (!recorded) refuse("the index refused the plan: " + database.lastError());
+  return recorded;
 }
 
-bool FolderEdit::recordRemoval(Database& database, const Path& folder) {
+std::optional<std::string> FolderEdit::recordRemoval(Database& database, const Path& folder) {
   return recordStep(database, folder, 0, kKinds[static_cast<int>(Kind::remove)], "", "");
 }
 
-bool FolderEdit::apply() const {
+bool FolderEdit::apply() {
+  const auto failed = [&](const char* what, const Path& path) {
+    refuse(formatText("cannot %s %s: %s", what, path.c_str(), std::strerror(errno)));
+    return false;
+  };
   for (const Step& step : steps_) {
     switch (step.kind) {
       case Kind::folder:
-        if (!files::ensureDirectory(folder_)) return false;
+        if (!files::ensureDirectory(place_)) return failed("create", place_);
         break;
       case Kind::write: {
-        const bool written = (step.former.empty() || backUp(folder_ / step.name, folder_ / step.former)) &&
-                             files::replace(folder_ / step.name, step.bytes.bytes());
+        const bool written = (step.former.empty() || backUp(place_ / step.name, place_ / step.former)) &&
+                             files::replace(place_ / step.name, step.bytes.bytes());
+        const int cause = errno;
         if (step.what != nullptr) KWLogInfoIn(operation_, "create %s done %d", step.what, written);
-        if (!written) return false;
+        errno = cause;
+        if (!written) return failed("write", place_ / step.name);
         break;
       }
       case Kind::rename:
         // Never over another file, not even one that appeared since the plan was made.
-        if (files::exists(folder_ / step.name) || !files::move(folder_ / step.former, folder_ / step.name))
-          return false;
+        if (files::exists(place_ / step.name)) {
+          errno = EEXIST;
+          return failed("rename a file to", place_ / step.name);
+        }
+        if (!files::move(place_ / step.former, place_ / step.name))
+          return failed("rename", place_ / step.former);
         break;
       case Kind::remove:
         return false;  // Recorded by a delete only.
@@ -524,7 +615,7 @@ bool FolderEdit::forget(Database& database) const {
 
 void FolderEdit::keep() const {
   for (const Step& step : steps_) {
-    if (step.kind == Kind::write && !step.former.empty()) files::remove(folder_ / step.former);
+    if (step.kind == Kind::write && !step.former.empty()) files::remove(place_ / step.former);
   }
 }
 
@@ -541,7 +632,8 @@ bool FolderEdit::takeBack(const char* operation, Database& database, const Path&
   // what they name is never removed, moved or emptied: a damaged or hostile plan may ask for it.
   const std::optional<Committed> committed = committedIn(database, folder);
   if (!committed) return false;
-  const RealFolder real(folder);
+  const Path place = placeOf(folder);
+  const RealFolder real(place);
   if (real.missing()) return true;
   const auto unsound = [&](const Step& step) {
     KWLogInfoIn(operation, "skip unsound step %s %s %s in %s", kKinds[static_cast<int>(step.kind)],
@@ -588,7 +680,7 @@ bool FolderEdit::takeBack(const char* operation, Database& database, const Path&
       case Kind::remove:
         // The row's deletion has committed, so the removal is finished rather than taken back; a row that
         // names the folder is not the one deleted.
-        undone = (committed->folder ? unsound(*step) : real.removeWhole(operation, folder)) && undone;
+        undone = (committed->folder ? unsound(*step) : real.removeWhole(operation, place)) && undone;
         break;
     }
   }
@@ -599,7 +691,7 @@ bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
                                     const std::optional<Path>& folder) {
   // By the index on the table, also when many plans are left.
   const std::string query = "SELECT rowid AS change_row, * FROM " + Database::quoted(kTable) +
-                            (folder ? " WHERE folder = ?" : "") + " ORDER BY folder, process, step";
+                            (folder ? " WHERE folder = ?" : "") + " ORDER BY folder, owner, process, step";
   const auto rows = database.executeQuery(query, folder ? Array{recordedName(*folder)} : Array{});
   if (!rows) return false;
   struct Plan {
@@ -611,7 +703,7 @@ bool FolderEdit::takeBackUnfinished(const char* operation, Database& database,
   std::map<Key, Plan> plans;
   for (const Dictionary& columns : *rows) {
     const Value row(columns);
-    Plan& plan = plans[{textOf(row["folder"]), ownerOf(row["process"])}];
+    Plan& plan = plans[{textOf(row["folder"]), ownerOf(row)}];
     const std::string kind = textOf(row["kind"]);
     const auto known = std::find(std::begin(kKinds), std::end(kKinds), kind);
     const Step step{static_cast<Kind>(known - std::begin(kKinds)), textOf(row["name"]),
@@ -666,7 +758,7 @@ std::set<Path> FolderEdit::unfinishedFolders(Database& database) {
 }
 
 void FolderEdit::discard(const char* operation, Database& database, const Path& folder) {
-  if (!removeFolder(operation, folder)) return;
+  if (!removeFolder(operation, placeOf(folder))) return;
   database.inTransaction(
       [&](Database& db, bool& rollback) { rollback = !forgetChange(db, recordedName(folder), ownName()); });
 }
@@ -678,7 +770,7 @@ void FolderEdit::sweep(const Path& folder) {
     const std::string name = entry->path().filename();
     if (!isLeftBehind(entry->path())) continue;
     if (files::isTemporaryName(name)) {
-      files::removeIfAbandoned(AT_FDCWD, entry->path());
+      files::removeIfAbandoned(AT_FDCWD, entry->path(), files::Writers::unlockedToo);
     } else if (!belongsElsewhere(name)) {
       files::remove(entry->path());
     }
@@ -686,17 +778,61 @@ void FolderEdit::sweep(const Path& folder) {
 }
 
 void FolderEdit::sweepLocks() {
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(lockFolder(), error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename();
+  const OpenFolder locks = openLockFolder(false);
+  if (!locks.isOpen()) {
+    if (errno != ENOENT) KWLogInfo("skip sweep: %s", lockFolderRefusal(errno).c_str());
+    return;
+  }
+  const int copy = ::dup(locks.get());
+  DIR* entries = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (entries == nullptr) {
+    if (copy >= 0) ::close(copy);
+    return;
+  }
+  while (const dirent* item = ::readdir(entries)) {
+    const std::string name = item->d_name;
     // A lock that is about to get its name is its process's while that runs.
     const bool fresh = name.ends_with(".new");
     const std::string owner = fresh ? name.substr(0, name.size() - 4) : name;
     if (!isOwnerName(owner) || owner == ownName()) continue;
     const bool runs = fresh ? runsElsewhere(numberOf(owner)) : isRunning(owner);
-    if (!runs) files::remove(entry->path());
+    if (!runs) ::unlinkat(locks.get(), name.c_str(), 0);
   }
+  ::closedir(entries);
+}
+
+std::optional<std::string> FolderEdit::whyNotUndoable(const Path& folder) {
+  const Path place = placeOf(folder);
+  const RealFolder real(place);
+  if (real.isOpen() || real.missing()) return std::nullopt;
+  if (real.isForeign())
+    return formatText("%s, or the folder it is in, is a link or no folder", place.c_str());
+  return formatText("cannot open %s: %s", place.c_str(), std::strerror(real.cause()));
+}
+
+void FolderEdit::resolveLibraries() {
+  const Path documents = sandbox::documents();
+  resolvedLibraries().with([&](std::map<Path, Path>& resolved) {
+    for (const char* name : {"image", "video"}) {
+      const Path library = documents / name;
+      std::error_code error;
+      const bool linked = std::filesystem::is_symlink(library, error);
+      const Path target = linked ? std::filesystem::canonical(library, error) : Path();
+      if (linked && !error && std::filesystem::is_directory(target, error)) {
+        resolved[library] = target;
+      } else {
+        resolved.erase(library);
+      }
+    }
+  });
+}
+
+Path FolderEdit::placeOf(const Path& folder) {
+  return resolvedLibraries().with([&](const std::map<Path, Path>& resolved) {
+    if (const auto library = resolved.find(folder); library != resolved.end()) return library->second;
+    const auto library = resolved.find(folder.parent_path());
+    return library != resolved.end() ? library->second / folder.filename() : folder;
+  });
 }
 
 bool FolderEdit::isLeftBehind(const Path& entry) {

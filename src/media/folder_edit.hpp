@@ -21,9 +21,12 @@ namespace talov7 {
 ///
 /// A plan names its process by a name of its own (its number and a random part), and belongs to a running
 /// process while that holds the lock file of that name in the folder "processes" beside the index; a
-/// number alone may come to name another process. A plan is never trusted: taking it back removes, moves or
-/// empties nothing that a committed row names, except to put back the bytes its own step saved, and works
-/// only in real folders.
+/// number alone may come to name another process. Where the file system keeps no locks, nobody can tell
+/// whether the process of a lock file has ended, and its plans are left as they are. A plan is never trusted:
+/// taking it back removes, moves or empties nothing that a committed row names, except to put back the bytes
+/// its own step saved, and works only in real folders. The image and video folders may be links that the user
+/// made, to folders elsewhere: they are resolved when the library opens, and changes and take-backs work in
+/// the folders they name.
 ///
 /// A delete records the removal of the record's folder in the transaction that deletes its row. That
 /// change has been committed, so it is finished instead of taken back.
@@ -42,6 +45,11 @@ class FolderEdit {
 
   const char* operation() const { return operation_; }
 
+  /// Why the change was refused or failed, for the log; empty while nothing went wrong.
+  const std::string& refusal() const { return refusal_; }
+  /// Notes why the change cannot go on; the first cause given stays.
+  void refuse(std::string cause);
+
   /// Plans to create or replace a file; `what` names it in the log. The folder is created by the first step.
   void write(const std::string& name, const Data& bytes, const char* what);
 
@@ -53,7 +61,7 @@ class FolderEdit {
   [[nodiscard]] bool record(Database& database);
 
   /// Takes the steps; false at the first that fails.
-  [[nodiscard]] bool apply() const;
+  [[nodiscard]] bool apply();
 
   /// Removes the plan's record. Called inside the transaction that commits the change.
   [[nodiscard]] bool forget(Database& database) const;
@@ -75,7 +83,19 @@ class FolderEdit {
 
   /// Records, inside the transaction that deletes a record's row, that its folder is to go. So a folder
   /// without a row is removed only when its record was deleted, never because an index has lost its rows.
-  [[nodiscard]] static bool recordRemoval(Database& database, const Path& folder);
+  /// Nothing, or why it could not be recorded.
+  [[nodiscard]] static std::optional<std::string> recordRemoval(Database& database, const Path& folder);
+
+  /// Why a change of the record's folder could not be taken back, and so must not begin: the folder, or
+  /// its image or video folder, is a link or no folder. Nothing when it can.
+  static std::optional<std::string> whyNotUndoable(const Path& folder);
+
+  /// Resolves the image and video folders of Documents where they are links; called when the library opens.
+  static void resolveLibraries();
+
+  /// Where the files of a record's folder, or of the image or video folder itself, are: in or below the
+  /// folder that a linked image or video folder named when the library opened.
+  static Path placeOf(const Path& folder);
 
   /// After the deletion has committed: removes the folder, and then the record of its removal. It is first
   /// moved out of its name, so that a failure midway leaves only hidden files, which the next open sweeps.
@@ -107,8 +127,10 @@ class FolderEdit {
   static bool takeBack(const char* operation, Database& database, const Path& folder,
                        const std::string& owner, const std::vector<Step>& steps);
 
-  Path folder_;
+  Path folder_;  ///< As the index and the records name it.
+  Path place_;   ///< Where its files are.
   const char* operation_;
+  std::string refusal_;
   std::vector<Step> steps_;
   bool underWay_ = false;
 };

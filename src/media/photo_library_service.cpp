@@ -6,6 +6,7 @@
 #include "media/exif.hpp"
 #include "media/folder_edit.hpp"
 #include "media/record_files.hpp"
+#include "platform/temporaries.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/platform/sandbox.hpp"
 #include "talov7/support/image_util.hpp"
@@ -41,6 +42,10 @@ void store(const char* operation, const Storage& storage, const Record& record,
            const std::function<bool(FolderEdit&)>& planFiles, const Completion& completion) {
   const std::optional<Path> file = record.fullPath();
   if (!file || !storage.queue()) {
+    KWLogInfoIn(operation, "refused: %s",
+                !storage.queue()               ? "the index could not be opened"
+                : record.fullPathDocmentPath() ? "the record's name is no plain file name"
+                                               : "no creation time, or no library folder");
     if (completion) completion(false);
     return;
   }
@@ -51,18 +56,31 @@ void store(const char* operation, const Storage& storage, const Record& record,
     const Path folder = file->parent_path();
     FolderEdit edit(folder, operation);
     const bool recorded = database.inTransaction([&](Database& db, bool& rollback) {
-      rollback =
-          !FolderEdit::takeBackUnfinished(operation, db, folder) || !planFiles(edit) || !edit.record(db);
+      if (const std::optional<std::string> why = FolderEdit::whyNotUndoable(folder)) edit.refuse(*why);
+      if (!edit.refusal().empty()) {
+        rollback = true;
+      } else if (!FolderEdit::takeBackUnfinished(operation, db, folder)) {
+        edit.refuse("a change in it is unfinished");
+        rollback = true;
+      } else {
+        rollback = !planFiles(edit) || !edit.record(db);
+      }
     });
-    if (!recorded) {
-      if (completion) completion(false);
-      return;
+    const bool stored = recorded && database.inTransaction([&](Database&, bool& rollback) {
+      saveRow(storage, record, [&](bool saved) {
+        if (!saved) edit.refuse("the index refused the row: " + database.lastError());
+        rollback = !saved || !edit.apply();
+        if (!rollback && !edit.forget(database)) {
+          edit.refuse("the index refused the change: " + database.lastError());
+          rollback = true;
+        }
+      });
+    });
+    if (recorded) stored ? edit.keep() : edit.undo(database);
+    if (!stored) {
+      KWLogInfoIn(operation, "refused in %s: %s", folder.c_str(),
+                  edit.refusal().empty() ? "the index refused the plan" : edit.refusal().c_str());
     }
-    const bool stored = database.inTransaction([&](Database&, bool& rollback) {
-      saveRow(storage, record,
-              [&](bool saved) { rollback = !saved || !edit.apply() || !edit.forget(database); });
-    });
-    stored ? edit.keep() : edit.undo(database);
     if (completion) completion(stored);
   });
 }
@@ -71,6 +89,7 @@ void store(const char* operation, const Storage& storage, const Record& record,
 bool write(FolderEdit& edit, const std::string& name, const std::optional<Data>& bytes, const char* what) {
   if (!bytes) {
     KWLogInfoIn(edit.operation(), "create %s done %d", what, false);
+    edit.refuse(std::string("the ") + what + " could not be made");
     return false;
   }
   edit.write(name, *bytes, what);
@@ -112,7 +131,11 @@ void renameRecord(const char* operation, const Storage& storage, Record& record,
   }
   // Planned under the index's write lock, so that no other process renames the record in between.
   const auto moveFiles = [&](FolderEdit& edit) {
-    return !isOutOfDate(storage, record) && edit.rename(renamings);
+    if (isOutOfDate(storage, record)) {
+      edit.refuse("the record has been renamed since it was read");
+      return false;
+    }
+    return edit.rename(renamings);
   };
   const auto finish = [&](bool stored) {
     KWLogInfoIn(operation, "rename %s done %d", what, stored);
@@ -124,25 +147,42 @@ void renameRecord(const char* operation, const Storage& storage, Record& record,
 
 template <typename Storage, typename Record>
 void deleteRecords(const char* operation, const Storage& storage, const std::vector<Record>& records) {
-  if (!storage.queue()) return;
   for (const Record& record : records) {
     const std::optional<Path> folder = record.fullPathDocmentPath();
-    if (!folder) continue;
+    if (!folder || !storage.queue()) {
+      KWLogInfoIn(
+          operation, "delete refused: %s",
+          !storage.queue() ? "the index could not be opened" : "no creation time, or no library folder");
+      continue;
+    }
     // The removal of the folder is recorded with the row's deletion and done once that has committed,
     // while the queue is still held, so that it cannot take a new save with it. A change still unfinished in
     // the folder is taken back first; one that another process is making keeps the record.
     storage.queue()->inDatabase([&](Database& database) {
+      std::string refusal;
       const bool removed = database.inTransaction([&](Database& db, bool& rollback) {
-        rollback = !FolderEdit::takeBackUnfinished(operation, db, *folder);
-        if (rollback) {
-          KWLogInfoIn(operation, "delete %s refused: a change in its folder is unfinished", folder->c_str());
+        if (const std::optional<std::string> why = FolderEdit::whyNotUndoable(*folder)) {
+          refusal = *why;
+        } else if (!FolderEdit::takeBackUnfinished(operation, db, *folder)) {
+          refusal = "a change in its folder is unfinished";
+        }
+        if (!refusal.empty()) {
+          rollback = true;
           return;
         }
-        storage.removeObjectsFrom(
-            Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
-            [&](bool done) { rollback = !done || !FolderEdit::recordRemoval(db, *folder); });
+        storage.removeObjectsFrom(Storage::kTable, "create_time = :time", {{"time", *record.create_time}},
+                                  [&](bool done) {
+                                    if (!done) refusal = "the index refused the deletion: " + db.lastError();
+                                    if (done) refusal = FolderEdit::recordRemoval(db, *folder).value_or("");
+                                    rollback = !refusal.empty();
+                                  });
       });
-      if (removed) FolderEdit::discard(operation, database, *folder);
+      if (removed) {
+        FolderEdit::discard(operation, database, *folder);
+      } else {
+        KWLogInfoIn(operation, "delete %s refused: %s", folder->c_str(),
+                    refusal.empty() ? "the index refused the deletion" : refusal.c_str());
+      }
     });
   }
 }
@@ -156,14 +196,16 @@ bool isRealFolder(const Path& path) {
 /// Sweeps the hidden files that steps leave behind, except where another process has a change recorded. A
 /// folder without a row stays: the library's own are removed through their recorded changes, and any other
 /// is a host's (a video put there before its record is saved) or that of a record whose row is lost.
-void sweepLibrary(const std::optional<Path>& library, const std::set<Path>& unfinished) {
-  if (!library) return;
-  FolderEdit::sweep(*library);
+void sweepLibrary(const Path& library, const std::set<Path>& unfinished) {
+  const Path place = FolderEdit::placeOf(library);
+  if (!isRealFolder(place)) return;
+  FolderEdit::sweep(place);
   std::error_code error;
-  for (std::filesystem::directory_iterator entry(*library, error), end; !error && entry != end;
+  for (std::filesystem::directory_iterator entry(place, error), end; !error && entry != end;
        entry.increment(error)) {
     const Path folder = entry->path();
-    if (isRealFolder(folder) && !FolderEdit::isLeftBehind(folder) && unfinished.count(folder) == 0)
+    if (isRealFolder(folder) && !FolderEdit::isLeftBehind(folder) &&
+        unfinished.count(library / folder.filename()) == 0)
       FolderEdit::sweep(folder);
   }
 }
@@ -172,14 +214,17 @@ void sweepLibrary(const std::optional<Path>& library, const std::set<Path>& unfi
 /// then sweeps. It holds the index's write lock meanwhile, so that no other process can plan a change that
 /// the sweep would not know of. The log lines name `operation`.
 void repair(const char* operation, const KWImageStorage& imageStorage, const Path& index) {
+  // A settings file's temporary that a killed writer left goes too, as every open of the library is a
+  // start of the app.
+  files::sweepTemporaries(sandbox::preferences());
   if (!imageStorage.queue()) return;
   imageStorage.queue()->inTransaction([&](Database& database, bool&) {
     FolderEdit::takeBackUnfinished(operation, database);
     const std::set<Path> unfinished = FolderEdit::unfinishedFolders(database);
     // Only folders that are there: opening creates none.
     const Path documents = sandbox::documents();
-    if (isRealFolder(documents / "image")) sweepLibrary(ImageSandBoxDir(), unfinished);
-    if (isRealFolder(documents / "video")) sweepLibrary(VideoSandBoxDir(), unfinished);
+    sweepLibrary(documents / "image", unfinished);
+    sweepLibrary(documents / "video", unfinished);
     FolderEdit::sweep(index.parent_path());
     FolderEdit::sweepLocks();
   });
@@ -188,7 +233,8 @@ void repair(const char* operation, const KWImageStorage& imageStorage, const Pat
 }  // namespace
 
 KWPhotoLibraryService::KWPhotoLibraryService()
-    : imageStorage_(providedIndexPath()), videoStorage_(providedIndexPath()) {
+    : imageStorage_((FolderEdit::resolveLibraries(), providedIndexPath())),
+      videoStorage_(providedIndexPath()) {
   repair(__func__, imageStorage_, providedIndexPath());
 }
 

@@ -1,12 +1,15 @@
 #include "talov7/platform/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <random>
 #include <string_view>
@@ -14,6 +17,7 @@
 
 #include "platform/temporaries.hpp"
 #include "platform/text.hpp"
+#include "talov7/platform/clock.hpp"
 
 namespace talov7::files {
 namespace {
@@ -66,12 +70,6 @@ bool leadsTo(int folder, const char* name, int file) {
          atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino;
 }
 
-/// Whether `flock` failed because the file system keeps no locks (a network file system without a lock
-/// service), rather than because of the file.
-bool locksAreRefused(int error) {
-  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
-}
-
 /// A new temporary beside `path`, locked for as long as the descriptor lives, so that a sweep leaves it
 /// alone. A sweep that took it between its creation and the lock has removed it, and another is made: a
 /// sweep removes only a file that it holds locked, so each try loses at most the moment before the lock.
@@ -96,6 +94,20 @@ std::optional<std::pair<Path, Descriptor>> lockedTemporaryBeside(const Path& pat
       return std::pair(std::move(temporary), std::move(file));
   }
   return std::nullopt;
+}
+
+/// Whether a temporary that holds no lock may still be written: earlier versions wrote without one. Its
+/// process's number is in its name, and only while that runs, and not for longer than a write takes.
+bool isBeingWritten(std::string_view name, int file) {
+  constexpr auto kLongestWrite = std::chrono::minutes(5);
+  name.remove_prefix(std::min(name.size(), kTemporaryPrefix.size()));
+  long long process = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), process);
+  const bool runs = error == std::errc() && process > 0 && process <= INT32_MAX &&
+                    (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
+  struct stat status {};
+  return runs && ::fstat(file, &status) == 0 &&
+         Clock::wallTime() - std::chrono::system_clock::from_time_t(status.st_mtime) < kLongestWrite;
 }
 
 /// Whether the text is a run of the characters, and not empty.
@@ -151,6 +163,10 @@ bool replace(const Path& path, std::span<const std::uint8_t> bytes) {
   return false;
 }
 
+bool locksAreRefused(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 bool isTemporaryName(std::string_view name) {
   if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
   name =
@@ -165,7 +181,7 @@ bool isTemporaryName(std::string_view name) {
          onlyOf(name.substr(second + 1), kDigits);
 }
 
-bool removeIfAbandoned(int folder, const std::string& name) {
+bool removeIfAbandoned(int folder, const std::string& name, Writers writers) {
   const Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (!file.isOpen()) return errno == ENOENT;
   // A temporary whose writer still runs is locked. The check under the lock makes sure that it is the same
@@ -173,6 +189,8 @@ bool removeIfAbandoned(int folder, const std::string& name) {
   if (::flock(file.number(), LOCK_EX | LOCK_NB) != 0 || !leadsTo(folder, name.c_str(), file.number())) {
     return false;
   }
+  if (writers == Writers::unlockedToo && isBeingWritten(Path(name).filename().string(), file.number()))
+    return false;
   return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
@@ -183,7 +201,7 @@ void sweepTemporaries(const Path& folder) {
     // Also those of the names that earlier versions gave, which no process of this version writes.
     const std::string name = entry->path().filename().string();
     if (name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix)) {
-      removeIfAbandoned(AT_FDCWD, entry->path());
+      removeIfAbandoned(AT_FDCWD, entry->path(), Writers::unlockedToo);
     }
   }
 }

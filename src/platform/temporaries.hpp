@@ -11,12 +11,20 @@ namespace talov7::files {
 /// at random for that process, and a count. The writer holds the file locked until it has its final name.
 bool isTemporaryName(std::string_view name);
 
+/// Whether `flock` failed because the file system keeps no locks (a network file system without a lock
+/// service), rather than because of the file.
+bool locksAreRefused(int error);
+
+/// Who may still be writing a temporary: only a process that holds its lock, or also one of an earlier
+/// version, which wrote without a lock, while it runs and for a few minutes at most.
+enum class Writers { locked, unlockedToo };
+
 /// Removes such a temporary from the open folder (or `AT_FDCWD`) when no process writes it any more. True
-/// when it has gone; false while its writer holds it, or when it cannot be removed. Any thread.
-bool removeIfAbandoned(int folder, const std::string& name);
+/// when it has gone; false while its writer may hold it, or when it cannot be removed. Any thread.
+bool removeIfAbandoned(int folder, const std::string& name, Writers writers);
 
 /// Removes the temporaries that `replace` left in the folder and below it when their process ended midway.
-/// Those of a process that still writes them stay. Any thread.
+/// Those of a process that still writes them stay, with a lock or without. Any thread.
 void sweepTemporaries(const Path& folder);
 
 }  // namespace talov7::files

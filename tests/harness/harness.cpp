@@ -64,6 +64,13 @@ pid_t startChild(const std::vector<std::string>& variables, const std::string& f
                                                                                                     : -1;
 }
 
+pid_t endedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitForChild(child);
+  return child;
+}
+
 int waitForChild(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

@@ -46,6 +46,9 @@ pid_t startChild(const std::vector<std::string>& variables, const std::string& f
 /// Waits for the child to end: its exit status, or -1 when a signal ended it.
 int waitForChild(pid_t child);
 
+/// The number of a process that has ended, which names no running process for a while.
+pid_t endedProcess();
+
 /// Collects what the SDK prints for as long as it lives.
 class ConsoleCapture {
  public:

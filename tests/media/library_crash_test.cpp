@@ -223,8 +223,20 @@ Path memorySandbox() {
 
 class LibraryCrash : public testing::Test {
  protected:
+  /// With `linkedImages`, Documents/image is a link to a folder outside the sandbox, as a user makes who
+  /// moves the photos to another disk.
+  explicit LibraryCrash(bool linkedImages = false) : linked(linkedImages) {}
   ~LibraryCrash() override {
+    if (linked) files::remove(images);
     if (!memory.empty()) files::remove(memory);
+  }
+
+  Path imageFolder() const {
+    if (!linked) return documents / "image";
+    const Path elsewhere = sandbox::root().string() + " photos";
+    files::ensureDirectory(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, documents / "image");
+    return elsewhere;
   }
 
   RecordState stateOf(double time) const {
@@ -275,13 +287,17 @@ class LibraryCrash : public testing::Test {
       if (content.empty() || state.files != photoState("", name, content).files)
         found.push_back("row without its files: " + row);
     }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(documents)) {
-      const Path relative = entry.path().lexically_relative(documents);
-      const bool inRecord = rowFolders.count(relative.parent_path().filename()) != 0;
-      if (relative.filename().string().starts_with(kHidden) && !(inRecord && stays(relative)))
-        found.push_back("left behind: " + relative.string());
-      if (relative.parent_path() == "image" && rowFolders.count(relative.filename()) == 0)
-        found.push_back("folder without a row: " + relative.string());
+    std::vector<std::pair<Path, Path>> places = {{documents, ""}};
+    if (linked) places.emplace_back(images, "image");
+    for (const auto& [place, prefix] : places) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(place)) {
+        const Path relative = prefix / entry.path().lexically_relative(place);
+        const bool inRecord = rowFolders.count(relative.parent_path().filename()) != 0;
+        if (relative.filename().string().starts_with(kHidden) && !(inRecord && stays(relative)))
+          found.push_back("left behind: " + relative.string());
+        if (relative.parent_path() == "image" && rowFolders.count(relative.filename()) == 0)
+          found.push_back("folder without a row: " + relative.string());
+      }
     }
     return found;
   }
@@ -289,12 +305,13 @@ class LibraryCrash : public testing::Test {
   /// Renames every process named in the plans and in hidden files so that its name holds that number, also
   /// where the hidden file has the number alone (a file being written).
   void giveNumbersTo(pid_t process) const {
-    std::istringstream names(query("SELECT DISTINCT process FROM library_change"));
+    std::istringstream names(query("SELECT DISTINCT owner FROM library_change"));
     for (std::string name; std::getline(names, name);) {
       const std::string number = name.substr(0, name.find('-'));
       const std::string renamed = std::to_string(process) + name.substr(name.find('-'));
       query("UPDATE library_change SET former = replace(former, '" + name + "', '" + renamed +
-            "'), process = '" + renamed + "' WHERE process = '" + name + "'");
+            "'), owner = '" + renamed + "', process = " + std::to_string(process) + " WHERE owner = '" +
+            name + "'");
       std::vector<Path> hidden;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(documents / "image")) {
         if (entry.path().filename().string().starts_with(std::string(kHidden) + number + "-"))
@@ -319,6 +336,40 @@ class LibraryCrash : public testing::Test {
     library.deleteImages({model});
     EXPECT_EQ(stateOf(time), RecordState());
     EXPECT_THAT(breaches(), testing::IsEmpty());
+  }
+
+  /// Stops each operation in a child at each of its file steps in turn, from the creation time given on,
+  /// and opens the library again.
+  void expectStopsLeaveTheOldRecordOrTheNew(double time) const {
+    for (const Operation& operation : operations()) {
+      for (int step = 1;; ++step) {
+        SCOPED_TRACE(testing::Message() << operation.name << ", step " << step);
+        time += 1;
+        operation.setUp(library, time);
+        const RecordState before = stateOf(time);
+        const int status = stoppedAt(operation, step, time);
+        ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
+        // The number of the stopped process may be given to another process at once: here to one that runs
+        // beside this one and has nothing to do with the library.
+        giveNumbersTo(getppid());
+        const KWPhotoLibraryService reopened;
+        // A file being written names its process by number alone, and while that number runs, the file may
+        // be one that a host is writing: in a folder with a row, it stays until then.
+        const std::string written = std::string(kHidden) + std::to_string(getppid()) + "-";
+        RecordState now = stateOf(time);
+        std::erase_if(now.files, [&](const auto& file) {
+          return !now.row.empty() && file.first.starts_with(written) && file.first.ends_with(".tmp");
+        });
+        const RecordState after = operation.after(formatRow("%.1f", time));
+        EXPECT_TRUE(now == before || now == after) << testing::PrintToString(now);
+        EXPECT_THAT(breaches(written), testing::IsEmpty());
+        expectChangeable(time);
+        if (status == 0) {
+          EXPECT_EQ(now, after);
+          break;
+        }
+      }
+    }
   }
 
   std::string query(const std::string& sql) const {
@@ -358,10 +409,17 @@ class LibraryCrash : public testing::Test {
                              step, time));
   }
 
+  const bool linked;
   const Path memory = memorySandbox();
   const Path documents = sandbox::documents();
+  const Path images = imageFolder();  ///< Where the photos' folders are.
   const Path index = documents / "db/photolibrary.sqlite";
   const KWPhotoLibraryService library;
+};
+
+class LinkedLibraryCrash : public LibraryCrash {
+ protected:
+  LinkedLibraryCrash() : LibraryCrash(true) {}
 };
 
 TEST_F(LibraryCrash, AFailedFileStepIsReportedAndChangesNothing) {
@@ -395,36 +453,12 @@ TEST_F(LibraryCrash, AFailedFileStepIsReportedAndChangesNothing) {
 }
 
 TEST_F(LibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNew) {
-  double time = 2000;
-  for (const Operation& operation : operations()) {
-    for (int step = 1;; ++step) {
-      SCOPED_TRACE(testing::Message() << operation.name << ", step " << step);
-      time += 1;
-      operation.setUp(library, time);
-      const RecordState before = stateOf(time);
-      const int status = stoppedAt(operation, step, time);
-      ASSERT_TRUE(status == 0 || status == FileFault::kStopped) << status;
-      // The number of the stopped process may be given to another process at once: here to one that runs
-      // beside this one and has nothing to do with the library.
-      giveNumbersTo(getppid());
-      const KWPhotoLibraryService reopened;
-      // A file being written names its process by number alone, and while that number runs, the file may
-      // be one that a host is writing: in a folder with a row, it stays until then.
-      const std::string written = std::string(kHidden) + std::to_string(getppid()) + "-";
-      RecordState now = stateOf(time);
-      std::erase_if(now.files, [&](const auto& file) {
-        return !now.row.empty() && file.first.starts_with(written) && file.first.ends_with(".tmp");
-      });
-      const RecordState after = operation.after(formatRow("%.1f", time));
-      EXPECT_TRUE(now == before || now == after) << testing::PrintToString(now);
-      EXPECT_THAT(breaches(written), testing::IsEmpty());
-      expectChangeable(time);
-      if (status == 0) {
-        EXPECT_EQ(now, after);
-        break;
-      }
-    }
-  }
+  expectStopsLeaveTheOldRecordOrTheNew(2000);
+}
+
+// The image folder is resolved when the library opens, and a take-back works in the folder it names.
+TEST_F(LinkedLibraryCrash, AProcessThatStopsBeforeAnyFileStepLeavesTheOldRecordOrTheNew) {
+  expectStopsLeaveTheOldRecordOrTheNew(2000);
 }
 
 TEST_F(LibraryCrash, ATakeBackThatFailsOrStopsAtAnyStepIsFinishedByTheNextOpen) {
@@ -476,21 +510,24 @@ TEST_F(LibraryCrash, AChildForkedFromAProcessDoesNotKeepItsPlansRunning) {
   const std::vector<std::filesystem::directory_entry> locks(
       std::filesystem::directory_iterator(documents / "db/processes"), {});
   ASSERT_EQ(locks.size(), 1U);
-  query("INSERT INTO library_change VALUES ('image/5', '" + locks[0].path().filename().string() +
-        "', 0, 'write', 'x.jpg', '')");
+  const std::string owner = locks[0].path().filename();
+  query("INSERT INTO library_change VALUES ('image/5', " + owner.substr(0, owner.find('-')) +
+        ", 0, 'write', 'x.jpg', '', '" + owner + "')");
   ASSERT_TRUE(files::replace(documents / "image/5/x.jpg", bytesOf(std::string_view("x"))));
   const KWPhotoLibraryService reopened;
   EXPECT_EQ(stateOf(5), photoState("p.jpg|5.0", "p.jpg", "photo"));
   EXPECT_THAT(breaches(), testing::IsEmpty());
 }
 
-// A file being written, as files are replaced, is its writer's while the writer holds its lock, whatever
-// process now has the number in its name; then the next open sweeps it.
+// A file being written, as files are replaced, is its writer's while the writer holds its lock; then the
+// next open sweeps it.
 TEST_F(LibraryCrash, AFileBeingWrittenStaysUntilItsWriterLetsGo) {
   ASSERT_TRUE(save(library, photo(7)));
   const Path folder = documents / "image" / "7";
-  const Path writing = folder / (std::string(kHidden) + "1-0123456789abcdef-0.tmp");
-  const Path ended = folder / (std::string(kHidden) + "1-fedcba9876543210-0.tmp");
+  // Under the number of a process that has ended; one that runs would keep its file, lock or not.
+  const pid_t gone = test::endedProcess();
+  const Path writing = folder / formatRow("%s%d-0123456789abcdef-0.tmp", kHidden.data(), gone);
+  const Path ended = folder / formatRow("%s%d-fedcba9876543210-0.tmp", kHidden.data(), gone);
   for (const Path& file : {writing, ended}) ASSERT_TRUE(files::replace(file, bytesOf(std::string_view("x"))));
   const int writer = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);

@@ -1,11 +1,16 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <map>
+#include <optional>
+#include <set>
+#include <sstream>
 
 #include "harness/file_fault.hpp"
 #include "harness/harness.hpp"
@@ -14,7 +19,9 @@
 #include "platform/guarded.hpp"
 #include "talov7/log/registry.hpp"
 #include "talov7/media/photo_library_service.hpp"
+#include "talov7/platform/console.hpp"
 #include "talov7/platform/sandbox.hpp"
+#include "talov7/platform/user_defaults.hpp"
 
 namespace talov7 {
 namespace {
@@ -287,8 +294,9 @@ TEST_F(Library, ADamagedPlanIsForgottenWithoutTouchingAnyFile) {
       "'db', 0, 0, 'folder', '', ''", "'image', 0, 0, 'folder', '', ''", "'image/1', 0, 0, 'write', '', ''",
       "'image/2', 0, 0, 'rename', 'a.jpg', '../1/p.jpg'", "'image/1', 0, 1, 'unknown', 'p.jpg', ''"};
   for (const std::string& plan : plans) {
-    ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"INSERT INTO library_change VALUES (" + plan +
-                               ")\""));
+    ASSERT_TRUE(test::outputOf(
+        "sqlite3 " + index.string() +
+        " \"INSERT INTO library_change (folder, process, step, kind, name, former) VALUES (" + plan + ")\""));
   }
   const KWPhotoLibraryService reopened;
   EXPECT_EQ(state(), before);
@@ -335,19 +343,24 @@ TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
     const char* what;
     std::string process;
     bool holdsLock;
+    bool locksRefused;  ///< The file system keeps no locks, so nobody can tell whether its process ended.
   } owners[] = {
-      {"a process that holds its lock", running, true},
-      {"a process that has ended", running, false},
+      {"a process that holds its lock", running, true, false},
+      {"a process whose lock cannot be judged", running, false, true},
+      {"a process that has ended", running, false, false},
       {"a number alone, as plans from before held, now that of a running process", std::to_string(getppid()),
-       false},
-      {"this process's number", std::to_string(getpid()), false},
+       false, false},
+      {"this process's number", std::to_string(getpid()), false, false},
   };
-  for (const auto& [what, process, holdsLock] : owners) {
+  for (const auto& [what, process, holdsLock, locksRefused] : owners) {
     SCOPED_TRACE(what);
     const std::string backup = ".talov7-" + process + "-1.old";
+    // A name goes with its number, a number alone as plans from before held it.
+    const bool named = process.find('-') != std::string::npos;
     ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() +
-                               " \"INSERT INTO library_change VALUES ('image/1', '" + process +
-                               "', 0, 'write', 'p.jpg', '" + backup + "')\""));
+                               " \"INSERT INTO library_change VALUES ('image/1', " +
+                               process.substr(0, process.find('-')) + ", 0, 'write', 'p.jpg', '" + backup +
+                               "', " + (named ? "'" + process + "'" : "NULL") + ")\""));
     ASSERT_TRUE(files::replace(documents / "image/1" / backup, bytes("photo").bytes()) &&
                 files::replace(documents / "image/1/p.jpg", bytes("retake").bytes()));
     ASSERT_TRUE(files::ensureDirectory(documents / "db/processes"));
@@ -357,14 +370,17 @@ TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
       ASSERT_EQ(flock(lock, LOCK_EX), 0);
     }
     const auto planned = state();
+    std::optional<test::LocksRefused> refused;
+    if (locksRefused) refused.emplace();
     const KWPhotoLibraryService reopened;
-    if (holdsLock) {
+    if (holdsLock || locksRefused) {
       EXPECT_EQ(state(), planned);
       EXPECT_FALSE(save(photo("p.jpg", 1, "retake")) || rename(model, "a.jpg"));
       library.deleteImages({model});
       EXPECT_EQ(state(), planned);
       EXPECT_THAT(log.take(), ElementsAre(testing::HasSubstr("refused")));
     }
+    refused.reset();
     ::close(lock);
     const KWPhotoLibraryService later;
     EXPECT_EQ(state(), saved);
@@ -373,6 +389,24 @@ TEST_F(Library, APlanIsLeftToItsProcessOnlyWhileThatHoldsItsLock) {
   library.deleteImages({model});
   EXPECT_EQ(rows(), "ok\n");
   EXPECT_THAT(contents("image"), testing::IsEmpty());
+}
+
+// Where the file system keeps no locks, the library goes on without them, and its lock file still marks its
+// plans as those of a running process.
+TEST_F(Library, SavesRenamesAndDeletesGoOnWhereTheFileSystemKeepsNoLocks) {
+  const test::LocksRefused refused;
+  KWImageModel model = photo("p.jpg", 1);
+  KWVideoModel video{"clip.mp4", 2};
+  ASSERT_TRUE(save(model) && save(photo("p.jpg", 1, "retake")) && rename(model, "a.jpg") && save(video));
+  EXPECT_THAT(contents("image"), ElementsAre(Pair("1/a.jpg", "retake"), Pair("1/a.png", "original of retake"),
+                                             Key("1/thumb_a.jpg")));
+  library.deleteImages({model});
+  library.deleteVideos({video});
+  EXPECT_EQ(rows(), "ok\n");
+  EXPECT_THAT(contents("image"), testing::IsEmpty());
+  EXPECT_THAT(contents("video"), testing::IsEmpty());
+  EXPECT_THAT(contents("db/processes"),
+              ElementsAre(Key(testing::StartsWith(std::to_string(getpid()) + "-"))));
 }
 
 TEST_F(Library, AChangeUnderWayInAnotherStorageOfThisProcessIsLeftToIt) {
@@ -428,8 +462,9 @@ TEST_F(Library, NoPlanCostsACommittedRecordAFileOrReachesOutsideTheLibrary) {
   };
   for (const std::string& plan : plans) {
     SCOPED_TRACE(plan);
-    ASSERT_TRUE(test::outputOf("sqlite3 " + index.string() + " \"INSERT INTO library_change VALUES (" + plan +
-                               ")\""));
+    ASSERT_TRUE(test::outputOf(
+        "sqlite3 " + index.string() +
+        " \"INSERT INTO library_change (folder, process, step, kind, name, former) VALUES (" + plan + ")\""));
     const KWPhotoLibraryService reopened;
     EXPECT_EQ(std::tuple(state(), outsideNow()), before);
     EXPECT_EQ(test::outputOf("sqlite3 " + index.string() + " 'SELECT count(*) FROM library_change'"), "0\n");
@@ -452,6 +487,129 @@ TEST_F(Library, NothingIsStoredWithoutAFolderOrAnIndex) {
   EXPECT_THAT(contents("video"), testing::IsEmpty());
 }
 
+// Through a linked folder of lock files, a save would create and delete files outside the sandbox. On a
+// sandbox of its own, where this process holds no lock yet.
+TEST(LibraryLocks, ALinkedLockFolderIsRefusedAndNothingOutsideChanges) {
+  sandbox::setRoot(test::scratchDirectory() / "sandbox with linked locks");
+  const Path documents = sandbox::documents();
+  const Path outside = test::scratchDirectory() / "locks elsewhere";
+  const std::string stale = std::to_string(test::endedProcess()) + "-00000000000000ab";
+  ASSERT_TRUE(files::ensureDirectory(documents / "db") && files::ensureDirectory(outside) &&
+              files::replace(outside / stale, bytes("").bytes()) &&
+              files::replace(outside / "kept", bytes("x").bytes()));
+  std::filesystem::create_directory_symlink(outside, documents / "db/processes");
+  const auto outsideNow = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(outside))
+      names.insert(entry.path().filename());
+    return names;
+  };
+  const std::set<std::string> before = outsideNow();
+  LogLines log({"refused"});
+
+  const KWPhotoLibraryService library;
+  bool saved = true;
+  library.saveImageModel(photo("p.jpg", 1), bytes("photo"), test::gradientPicture(48, 36),
+                         [&](bool done) { saved = done; });
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(files::exists(documents / "image/1"));
+  EXPECT_EQ(outsideNow(), before);
+  EXPECT_THAT(log.take(), ElementsAre(testing::AllOf(testing::HasSubstr("db/processes"),
+                                                     testing::HasSubstr("is a link or no folder"))));
+}
+
+// A temporary that a killed writer of the settings left goes at the next open, as it would at a stream
+// start; one that a running writer of an earlier version may still be writing, without a lock, stays.
+TEST_F(Library, AnOpenSweepsTheSettingsTemporariesOfEndedProcesses) {
+  const Path preferences = sandbox::preferences();
+  const std::string ended = std::to_string(test::endedProcess());
+  const std::string running = std::to_string(getpid());
+  const std::vector<std::string> left = {".talov7-" + ended + "-0123456789abcdef-0.tmp",
+                                         ".talov7-" + ended + "-4.tmp"};
+  const std::vector<std::string> staying = {".talov7-" + running + "-5.tmp", "defaults.json"};
+  for (const auto& names : {left, staying}) {
+    for (const std::string& name : names)
+      ASSERT_TRUE(files::replace(preferences / name, bytes("{}").bytes()));
+  }
+  const KWPhotoLibraryService reopened;
+  for (const std::string& name : left) EXPECT_FALSE(files::exists(preferences / name)) << name;
+  for (const std::string& name : staying) EXPECT_TRUE(files::exists(preferences / name)) << name;
+}
+
+/// In a child on a sandbox made read-only in a mount namespace of its own: refuses a save, a rename, a
+/// delete and a setting, and writes the lines that say so to the pipe. Ends with 0, or 77 where no
+/// namespace can be had.
+constexpr const char* kReadOnlyChild = "TALOV7_READ_ONLY_CHILD";
+constexpr int kNoNamespace = 77;
+
+class ReadOnlyChild : public testing::Environment {
+ public:
+  void SetUp() override {
+    const char* work = std::getenv(kReadOnlyChild);
+    if (work == nullptr) return;
+    std::istringstream words(work);
+    std::string root;
+    int lines = -1;
+    words >> root >> lines;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      _exit(kNoNamespace);
+    }
+    sandbox::setRoot(root);
+    const auto say = [&](const std::string& line) {
+      if (write(lines, (line + "\n").data(), line.size() + 1) < 0) _exit(EXIT_FAILURE);
+    };
+    console::setSink([&](std::string_view text) { say(std::string(text.substr(0, text.find('\n')))); });
+    {
+      LogLines log({"refused", "delete "});
+      const KWPhotoLibraryService library;
+      KWImageModel saved = photo("p.jpg", 1);
+      library.saveImageModel(photo("q.jpg", 2), bytes("photo"), test::gradientPicture(48, 36), nullptr);
+      library.renameImageModel(saved, "a.jpg", nullptr);
+      library.deleteImages({saved});
+      for (const std::string& line : log.take()) say(line);
+    }
+    user_defaults::set("unit", 1);
+    console::silence();
+    _exit(0);
+  }
+};
+
+testing::Environment* const readOnlyChild = testing::AddGlobalTestEnvironment(new ReadOnlyChild);
+
+TEST_F(Library, EachOperationRefusedInAReadOnlySandboxSaysWhy) {
+  ASSERT_TRUE(save(photo("p.jpg", 1)) && files::ensureDirectory(sandbox::preferences()));
+  int lines[2];
+  ASSERT_EQ(pipe(lines), 0);
+  const pid_t child = test::startChild(
+      {std::string(kReadOnlyChild) + "=" + sandbox::root().string() + " " + std::to_string(lines[1])},
+      "Library.*");
+  close(lines[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t count = 0; (count = read(lines[0], buffer, sizeof buffer)) > 0;) said.append(buffer, count);
+  close(lines[0]);
+  const int status = test::waitForChild(child);
+  if (status == kNoNamespace) GTEST_SKIP() << "no mount namespace to make the sandbox read-only";
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> refused;
+  std::istringstream text(said);
+  for (std::string line; std::getline(text, line);) {
+    if (line.find("refused") != std::string::npos || line.find("not written") != std::string::npos)
+      refused.push_back(line);
+  }
+  const auto because = [](const char* operation, const std::string& what) {
+    return testing::AllOf(
+        testing::StartsWith(operation), testing::HasSubstr(what),
+        testing::AnyOf(testing::HasSubstr("Read-only file system"), testing::HasSubstr("readonly database")));
+  };
+  EXPECT_THAT(refused, ElementsAre(because("saveImageModel", "image/2"),
+                                   because("renameImageModel", "image/1"), because("deleteImages", "image/1"),
+                                   because("setting unit", "Library/Preferences/defaults.json")))
+      << said;
+}
+
 TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
   // The schema and a record as earlier versions stored them.
   const std::string records =
@@ -463,7 +621,8 @@ TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
   const struct {
     const char* what;
     std::string schema;
-    const char* photo;  // What p.jpg holds; a stopped re-save left the old bytes in `.talov7-1-3.old`.
+    const char* photo;  // What p.jpg holds; a stopped re-save left the old bytes in `backup`.
+    const char* backup = ".talov7-1-3.old";
   } earlier[] = {
       {"1.0, before changes were planned", records + " INSERT INTO version VALUES ('1.0')", "p.jpg"},
       {"1.1, with a re-save's plan under the number of a process that runs for good",
@@ -471,10 +630,18 @@ TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
            " INSERT INTO version VALUES ('1.1'); CREATE TABLE library_change (folder TEXT, process INTEGER,"
            " step INTEGER, kind TEXT, name TEXT, former TEXT);"
            " INSERT INTO library_change VALUES ('image/5', 1, 0, 'write', 'p.jpg', '.talov7-1-3.old')",
-       "retake"},
+       "retake", ".talov7-1-3.old"},
+      {"1.2, with a re-save's plan under the name of a process that has ended, in its process column",
+       records +
+           " INSERT INTO version VALUES ('1.2'); CREATE TABLE library_change (folder TEXT, process INTEGER,"
+           " step INTEGER, kind TEXT, name TEXT, former TEXT);"
+           " CREATE INDEX library_change_by_folder ON library_change (folder, process, step);"
+           " INSERT INTO library_change VALUES ('image/5', '1-00000000000000ab', 0, 'write', 'p.jpg',"
+           " '.talov7-1-00000000000000ab-3.old')",
+       "retake", ".talov7-1-00000000000000ab-3.old"},
   };
   int started = 0;
-  for (const auto& [what, schema, photo] : earlier) {
+  for (const auto& [what, schema, photo, backup] : earlier) {
     SCOPED_TRACE(what);
     sandbox::setRoot(test::scratchDirectory() / std::to_string(++started));
     const Path documents = sandbox::documents();
@@ -484,7 +651,7 @@ TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
     for (const char* name : {"p.jpg", "p.png", "thumb_p.jpg"})
       ASSERT_TRUE(files::replace(documents / "image/5" / name, bytesOf(std::string_view(name))));
     if (photo != std::string("p.jpg")) {
-      ASSERT_TRUE(files::move(documents / "image/5/p.jpg", documents / "image/5/.talov7-1-3.old") &&
+      ASSERT_TRUE(files::move(documents / "image/5/p.jpg", documents / "image/5" / backup) &&
                   files::replace(documents / "image/5/p.jpg", bytesOf(std::string_view(photo))));
     }
 
@@ -497,9 +664,9 @@ TEST(LibraryIndex, AnIndexFromAnEarlierVersionIsUpgradedAndKeepsItsRecords) {
                   "sqlite3 '" + index.string() +
                   "' 'SELECT * FROM photo_data; SELECT * FROM version; SELECT count(*) FROM"
                   " library_change; SELECT name FROM sqlite_master WHERE tbl_name = \"library_change\"'"),
-              "a.jpg|5.0\n1.2\n0\nlibrary_change\nlibrary_change_by_folder\n");
+              "a.jpg|5.0\n1.3\n0\nlibrary_change\nlibrary_change_by_folder\n");
     EXPECT_EQ(files::read(documents / "image/5/a.jpg")->text(), "p.jpg");
-    EXPECT_FALSE(files::exists(documents / "image/5/.talov7-1-3.old"));
+    EXPECT_FALSE(files::exists(documents / "image/5" / backup));
     EXPECT_EQ(files::read(documents / "image/5/a.png")->text(), "p.png");
     EXPECT_EQ(files::read(documents / "image/5/thumb_a.jpg")->text(), "thumb_p.jpg");
   }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -44,25 +46,34 @@ std::vector<std::string> namesIn(const Path& folder) {
   return names;
 }
 
-// What an ended process left goes; what a running one still writes stays, as do all other files.
+// What an ended process left goes; what a running one still writes stays, as do all other files. A writer
+// of an earlier version holds no lock: its temporary stays while its process runs, for a few minutes.
 TEST(FileReplace, ASweepTakesOnlyTheTemporariesOfEndedProcesses) {
   const Path folder = scratchDirectory();
-  for (const char* name : {".talov7-4242-1.tmp", "low/.talov7-77-00000000deadbeef-3.tmp", "low/kt.bin",
-                           ".talov7-1.txt", "running.tmp"}) {
+  const std::string ended = std::to_string(endedProcess());
+  const std::string running = std::to_string(getpid());
+  const std::string locked = ".talov7-" + ended + "-0000000000000001-0.tmp";
+  const std::string earlier = ".talov7-" + running + "-1.tmp";
+  const std::string longAgo = ".talov7-" + running + "-2.tmp";
+  for (const std::string& name :
+       {".talov7-" + ended + "-1.tmp", "low/.talov7-" + ended + "-00000000deadbeef-3.tmp",
+        std::string("low/kt.bin"), std::string(".talov7-1.txt"), locked, earlier, longAgo}) {
     std::filesystem::create_directories((folder / name).parent_path());
     ASSERT_TRUE(files::replace(folder / name, bytesOf("x"sv)));
   }
+  std::filesystem::last_write_time(folder / longAgo,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
   // Another process's temporary, while it writes it: it holds the lock of the open file.
-  std::filesystem::rename(folder / "running.tmp", folder / ".talov7-1-0000000000000001-0.tmp");
-  const int writer = ::open((folder / ".talov7-1-0000000000000001-0.tmp").c_str(), O_RDONLY);
+  const int writer = ::open((folder / locked).c_str(), O_RDONLY);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);
 
   files::sweepTemporaries(folder);
-  EXPECT_EQ(namesIn(folder),
-            (std::vector<std::string>{".talov7-1-0000000000000001-0.tmp", ".talov7-1.txt", "low/kt.bin"}));
+  std::vector<std::string> staying = {".talov7-1.txt", earlier, locked, "low/kt.bin"};
+  std::sort(staying.begin(), staying.end());
+  EXPECT_EQ(namesIn(folder), staying);
   ::close(writer);
   files::sweepTemporaries(folder);
-  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".talov7-1.txt", "low/kt.bin"}));
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".talov7-1.txt", earlier, "low/kt.bin"}));
 }
 
 // On a file system that keeps no locks a save goes on unlocked, and a sweep, which cannot tell whose a

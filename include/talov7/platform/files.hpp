@@ -25,7 +25,8 @@ std::optional<std::uint64_t> size(const Path& path);
 std::optional<Data> read(const Path& path, std::size_t limit = SIZE_MAX);
 
 /// Creates or replaces a file through a flushed temporary file beside it, so that it holds the old
-/// bytes or the new ones whenever the process or the machine stops. False leaves it as it was.
+/// bytes or the new ones whenever the process or the machine stops. False leaves it as it was, with
+/// `errno` telling why.
 [[nodiscard]] bool replace(const Path& path, std::span<const std::uint8_t> bytes);
 
 /// Creates the folder and its missing parents; true when it exists afterwards.
