@@ -152,9 +152,14 @@ TEST_F(Calibration, GainsComeFromTwoScenesAndRevealADeadPixel) {
   bitmap[kWidth / 8] = 0xFB;
   EXPECT_EQ(done.tables.at(0), Data::copyOf(bitmap));
 
-  client.dpManualAutoCalibrationWithRow(192, 0, done.table());
+  std::string why;
+  client.dpManualAutoCalibrationWithRow(192, 0, [&](const Data& table) {
+    why = client.calibrationFailure();
+    done.table()(table);
+  });
   feedCalibrations(scene(1000));
   EXPECT_FALSE(done.successes.back());
+  EXPECT_EQ(why, "the frame gave no table: this pixel is outside the image!") << "its cause, for the host";
   EXPECT_EQ(files::read(configer.dp_table_path), Data::copyOf(bitmap));
 }
 

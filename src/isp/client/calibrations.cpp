@@ -223,9 +223,11 @@ CalibrationResult Calibrations::onOneFrame(CalibrationFlag& flag, const std::fun
   Session session(context_.handOver, flag);
   // Without a frame nothing has changed, and the ISP may be gone.
   if (!session.nextFrame()) return CalibrationResult::failed(kFramesStopped);
+  std::ignore = takeLastFailure();  // an earlier failure is not this step's cause
   if (step() != kOk) {
     undo();
-    return CalibrationResult::failed("the frame gave no table (the console's error line says why)");
+    const std::string cause = takeLastFailure();
+    return CalibrationResult::failed("the frame gave no table" + (cause.empty() ? "" : ": " + cause));
   }
   return {true, {table(file)}, std::move(undo), fileIsCache};
 }

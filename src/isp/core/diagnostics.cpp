@@ -21,6 +21,9 @@ namespace {
 constexpr std::size_t kErrorLineSize = 200;
 constexpr std::size_t kDebugLineSize = 400;
 
+/// The text of the last failure on this thread, for an error that a host reads.
+thread_local char lastFailureText[kErrorLineSize] = "";
+
 constexpr auto kFirstPreset = static_cast<std::uint32_t>(Algorithm::kbc);
 constexpr auto kLastPreset = static_cast<std::uint32_t>(Algorithm::second_calibration);
 
@@ -87,9 +90,20 @@ void rozid_debug_void(const char* /*format*/, ...) {}
 int fail(Message message, ...) {
   std::va_list arguments;
   va_start(arguments, message);
+  std::va_list kept;
+  va_copy(kept, arguments);
+  std::vsnprintf(lastFailureText, sizeof(lastFailureText), message.format, kept);
+  va_end(kept);
   send(rozid_error_print, "librozid error [%s:%d/%s] %s\n", message, arguments);
   va_end(arguments);
   return kFailed;
+}
+
+std::string takeLastFailure() {
+  std::string text = lastFailureText;
+  lastFailureText[0] = '\0';
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
 }
 
 void printDebug(Message message, ...) {

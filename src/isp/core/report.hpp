@@ -2,6 +2,8 @@
 
 // The lines that the modules print through the hooks.
 
+#include <string>
+
 #include "talov7/isp/core/diagnostics.hpp"
 
 namespace talov7::isp {
@@ -33,6 +35,10 @@ struct Message {
 
 /// Prints an error line and gives -1.
 int fail(Message message, ...);
+
+/// The text of the last line that `fail` printed, or would have printed, on this thread since the last call;
+/// empty if none.
+std::string takeLastFailure();
 
 /// Prints a debug line whatever the log flags say; `Module::debug` heeds them.
 void printDebug(Message message, ...);
