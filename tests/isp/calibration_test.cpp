@@ -252,8 +252,11 @@ TEST_F(Calibration, TwoPointsThatGiveNoLineChangeNothing) {
 }
 
 TEST_F(Calibration, OffsetCodesAreFoundSavedAndSentToTheSensor) {
-  static int code = 0;
-  static std::size_t memoryBytes = 0;
+  // Static for the plain functions of the register access; a repeated run starts them over.
+  static int code;
+  static std::size_t memoryBytes;
+  code = 0;
+  memoryBytes = 0;
   const auto write = [](std::uint16_t address, auto* bytes, std::uint32_t length) {
     if (address == 285) code = bytes[0];
     if (address >= 0x8000) memoryBytes += length;
