@@ -17,7 +17,7 @@ constexpr Duration kFrameTimeout = std::chrono::seconds(10);
 void CalibrationHandOver::park(const CalibrationFlag& flag, const char* line) {
   const StateLock lock;
   // Only a session will ever let the frame go on.
-  if (flag == 0 || phase_ != Phase::taking) return;
+  if (flag == 0 || phase_ != Phase::taking || frameArrival_ <= sessionStart_) return;
   parked_ = true;
   ++parkedFrames_;
   image_sem_gcd.signal();
@@ -52,6 +52,7 @@ CalibrationHandOver::Session::Session(CalibrationHandOver& handOver, Calibration
     : handOver_(handOver), flag_(flag) {
   const StateLock lock;
   handOver_.phase_ = Phase::taking;
+  handOver_.sessionStart_ = Clock::now();
   flag_ = 1;
 }
 
