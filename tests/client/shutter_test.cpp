@@ -91,7 +91,11 @@ TEST_F(Shutter, ACycleTakesTheSameFramesInEveryRun) {
     ASSERT_TRUE(files::replace(record, seen));
     return;
   }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kRuns = 4;  // Each run is slow there; these look for races of the threads, not of the frames.
+#else
   constexpr int kRuns = 16;
+#endif
   const Path folder = scratchDirectory();
   const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
   std::vector<pid_t> children;
