@@ -143,16 +143,24 @@ void displayStep(benchmark::State& state, Frames* frames, Data (*step)(const Dat
   });
 }
 
-/// From `startStream` to the first picture. Each camera is new to the SDK, so its cache is empty.
-void firstFrame(benchmark::State& state) {
+/// From `startStream` to the first picture, or with `shutterCycle` to the first one after the shutter cycle
+/// that a host runs as soon as the stream has started. Each camera is new to the SDK, so its cache is empty.
+void firstFrame(benchmark::State& state, bool shutterCycle) {
   static std::uint32_t seed = 1;
   for ([[maybe_unused]] auto iteration : state) {
     const auto camera = sim::Camera::make(++seed);
     camera->plugIn();
     const auto start = std::chrono::steady_clock::now();
-    TQClient::client().startStream([](bool started, const std::optional<Error>& error) {
-      if (!started) resume(false, error);
-    });
+    if (shutterCycle) {
+      TQClient::client().startStream(resume);
+      MainLoop::run();
+      TQClient::client().openShutter([](bool done) { resume(done); });
+      MainLoop::run();
+    } else {
+      TQClient::client().startStream([](bool started, const std::optional<Error>& error) {
+        if (!started) resume(false, error);
+      });
+    }
     awaitPicture();
     state.SetIterationTime(toSeconds(std::chrono::steady_clock::now() - start));
     stopAndUnplug(*camera);
@@ -174,7 +182,13 @@ void registerBenchmarks(Frames* frames) {
                     [](const Data& image, const Data&) { return rotate(image); });
   RegisterBenchmark("stage/colour", displayStep, frames, colour);
   // Last, because its cameras take the ISP away from the recording.
-  RegisterBenchmark("first_frame", firstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+  for (const bool shutterCycle : {false, true}) {
+    RegisterBenchmark(shutterCycle ? "first_frame_after_shutter_cycle" : "first_frame", firstFrame,
+                      shutterCycle)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include "talov7/platform/bundle.hpp"
+
 namespace talov7::test {
 
 IspClientTest::IspClientTest() {
@@ -67,6 +69,19 @@ int IspClientTest::feedCalibrations(const std::function<Data()>& nextFrame) {
     ++frames;
   }
   return frames;
+}
+
+void IspClientTest::setUpOn(sim::Sensor& sensor, sim::Gain gain) {
+  const bool high = gain == sim::Gain::high;
+  const Path tables = bundle::path().value() / "bin";
+  ASSERT_TRUE(sensor.writeFactoryTables(gain, configer.kt_path.parent_path()));
+  writeFile(configer.json_path, shippedJson(high));
+  configer.gainHigh = high;
+  configer.gamma_path = tables / "gamma.bin";
+  configer.second_cor_version2_tau_path =
+      tables / (high ? "high/V7-3.2mm-H-V16.bin" : "low/V7-3.2mm-L-V16.bin");
+  sensor.bringUp(gain);
+  setUpIsp();
 }
 
 }  // namespace talov7::test

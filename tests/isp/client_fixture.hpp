@@ -7,6 +7,7 @@
 
 #include "isp/fixture.hpp"
 #include "talov7/isp/isp_client.hpp"
+#include "talov7/sim/sensor.hpp"
 
 namespace talov7::test {
 
@@ -45,6 +46,10 @@ class IspClientTest : public IspTest {
   int feedCalibrations(const Data& frame) {
     return feedCalibrations([&] { return frame; });
   }
+
+  /// Sets the ISP up as the SDK does for the simulated sensor in a gain, on the camera's own tables; the
+  /// sensor is brought up, and its shutter is open.
+  void setUpOn(sim::Sensor& sensor, sim::Gain gain);
 
   TQISPClient& client = TQISPClient::ispClient();
   TQISPClientConfiger& configer = context.configer;

@@ -8,8 +8,6 @@
 
 #include "isp/client_fixture.hpp"
 #include "talov7/isp/sensor/ir_sensor.hpp"
-#include "talov7/platform/bundle.hpp"
-#include "talov7/sim/sensor.hpp"
 
 namespace talov7::test {
 namespace {
@@ -61,16 +59,7 @@ class OnTheSimulator : public IspClientTest {
  protected:
   /// Starts as the SDK does: the sensor, the ISP on the camera's own tables, and one shutter calibration.
   void start(Gain gain) {
-    const bool high = gain == Gain::high;
-    const Path tables = bundle::path().value() / "bin";
-    ASSERT_TRUE(sensor.writeFactoryTables(gain, configer.kt_path.parent_path()));
-    writeFile(configer.json_path, shippedJson(high));
-    configer.gainHigh = high;
-    configer.gamma_path = tables / "gamma.bin";
-    configer.second_cor_version2_tau_path =
-        tables / (high ? "high/V7-3.2mm-H-V16.bin" : "low/V7-3.2mm-L-V16.bin");
-    sensor.bringUp(gain);
-    setUpIsp();
+    setUpOn(sensor, gain);
     calibrateOnShutter();
   }
 

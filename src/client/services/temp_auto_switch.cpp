@@ -32,7 +32,8 @@ void KWTempAutoSwitch::updateTempInfo(std::span<const std::uint16_t> temperature
   }
 
   const auto pixels = temperatures.first(std::clamp<std::int64_t>(pixelNum, 0, std::ssize(temperatures)));
-  const std::int32_t count = countBeyond(pixels, static_cast<float>(maxTemp_), TQISPCamera::gainStatus());
+  const std::int32_t count =
+      vectorised<countBeyond>(pixels, static_cast<float>(maxTemp_), TQISPCamera::gainStatus());
   if (!pixels.empty() && static_cast<float>(count) / static_cast<float>(pixels.size()) > maxPixelPercent_) {
     ++checkFrameCount_;
   } else {

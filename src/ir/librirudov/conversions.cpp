@@ -9,12 +9,12 @@ namespace {
 constexpr int kMaxByte = 255;
 constexpr std::uint8_t kNeutralChroma = 128;
 
-/// Runs a conversion after the checks that all of them share.
-template <typename In, typename Out, typename Convert>
-int checked(const char* function, const In* source, std::int32_t count, Out* destination, Convert convert) {
+/// Runs a conversion, with any further arguments, after the checks that all of them share.
+template <auto kConvert, typename In, typename Out, typename... More>
+int checked(const char* function, const In* source, std::int32_t count, Out* destination, More... more) {
   if (source == nullptr || destination == nullptr) return RIRUDOV_FAIL_IN(function, "data is NULL");
   if (count < 1) return RIRUDOV_FAIL_IN(function, "pixel number is 0");
-  convert(source, static_cast<std::size_t>(count), destination);
+  vectorised<kConvert>(source, static_cast<std::size_t>(count), destination, more...);
   return kOk;
 }
 
@@ -85,6 +85,13 @@ TALOV7_VECTORISED void swapRedAndBlue(const std::uint8_t* in, std::size_t count,
   }
 }
 
+TALOV7_VECTORISED void addToLuma(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                 std::int32_t offset) {
+  for (std::size_t i = 0; i < 2 * count; i += 2) {
+    out[i] = clampByte(static_cast<std::int16_t>(in[i] + static_cast<std::uint32_t>(offset)));
+  }
+}
+
 }  // namespace
 
 std::uint8_t num_y14_to_y8(std::uint32_t value) {
@@ -92,45 +99,40 @@ std::uint8_t num_y14_to_y8(std::uint32_t value) {
 }
 
 int y16_to_y14(const std::uint16_t* source, std::int32_t count, std::uint16_t* destination) {
-  return checked(__func__, source, count, destination, dropLowBits);
+  return checked<dropLowBits>(__func__, source, count, destination);
 }
 
 int y14_to_y8(const std::uint16_t* source, std::int32_t count, std::uint8_t* destination) {
-  return checked(__func__, source, count, destination, toGrey);
+  return checked<toGrey>(__func__, source, count, destination);
 }
 
 int y14_to_rgb(const std::uint16_t* source, std::int32_t count, std::uint8_t* destination) {
-  return checked(__func__, source, count, destination, toGreyRgb);
+  return checked<toGreyRgb>(__func__, source, count, destination);
 }
 
 int y14_to_yuv444(const std::uint16_t* source, std::int32_t count, std::uint8_t* destination) {
-  return checked(__func__, source, count, destination, toGreyYuv);
+  return checked<toGreyYuv>(__func__, source, count, destination);
 }
 
 int yuv444_to_yuv422(const std::uint8_t* source, std::int32_t count, std::uint8_t* destination) {
-  return checked(__func__, source, count, destination, halveChroma);
+  return checked<halveChroma>(__func__, source, count, destination);
 }
 
 int yuv422_add_y(const std::uint8_t* source, std::int32_t count, std::int32_t offset,
                  std::uint8_t* destination) {
-  const auto add = [offset](const std::uint8_t* in, std::size_t pixels, std::uint8_t* out) {
-    for (std::size_t i = 0; i < 2 * pixels; i += 2) {
-      out[i] = clampByte(static_cast<std::int16_t>(in[i] + static_cast<std::uint32_t>(offset)));
-    }
-  };
-  return checked(__func__, source, count, destination, add);
+  return checked<addToLuma>(__func__, source, count, destination, offset);
 }
 
 int yuv422_to_rgb(const std::uint8_t* source, std::int32_t count, std::uint8_t* destination) {
-  return checked(__func__, source, count, destination, pairsToRgb);
+  return checked<pairsToRgb>(__func__, source, count, destination);
 }
 
 int yuv444_to_rgb(const std::uint8_t* source, std::int32_t count, std::uint8_t* destination) {
-  return checked(__func__, source, count, destination, pixelsToRgb);
+  return checked<pixelsToRgb>(__func__, source, count, destination);
 }
 
 int rgb_to_bgr(const std::uint8_t* source, std::int32_t count, std::uint8_t* destination) {
-  return checked(__func__, source, count, destination, swapRedAndBlue);
+  return checked<swapRedAndBlue>(__func__, source, count, destination);
 }
 
 int raw_data_cut(const std::uint8_t* source, std::int32_t first_length, std::uint32_t second_length,

@@ -189,7 +189,7 @@ int get_rect_temp(const std::uint16_t* frame, Resolution resolution, PixelPoint 
   for (int y = corner.y; y < corner.y + size.height; ++y) {
     for (int x = corner.x; x < right; x += kRunLength) {
       const int length = std::min(kRunLength, right - x);
-      runSamples(frame, resolution, {x, y}, std::span(samples).first(length));
+      vectorised<runSamples>(frame, resolution, PixelPoint{x, y}, std::span(samples).first(length));
       for (int i = 0; i < length; ++i) running.add(samples[i], {x + i, y});
     }
   }

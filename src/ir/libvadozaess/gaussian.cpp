@@ -91,8 +91,8 @@ int gaussian_filter(const std::uint16_t* source, Resolution resolution, std::int
   for (std::size_t row = 0; row < side; ++row) rows[row] = &weights[row * side];
   if (get_gau_kernel(rows.get(), size, sigma) != kOk) return VADOZA_FAIL("get gauss kernel failed");
   for (std::ptrdiff_t y = 0; y < resolution.height; ++y) {
-    blurRow(source, resolution, y, {rows.get(), side}, {sums.get(), resolution.width},
-            destination + y * resolution.width);
+    vectorised<blurRow>(source, resolution, y, std::span<float* const>(rows.get(), side),
+                        std::span<float>(sums.get(), resolution.width), destination + y * resolution.width);
   }
   return kOk;
 }

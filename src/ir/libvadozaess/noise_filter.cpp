@@ -159,7 +159,7 @@ int y14_image_spatial_noise_reduction(const std::uint16_t* source, Resolution re
   const bool debugging = vadoza_debug_print != vadoza_debug_void;
   for (int y = 0; y < resolution.height; ++y) {
     for (int x = 0; debugging && x < resolution.width; ++x) reportSkippedSamples(resolution, x, y);
-    filterRow(source, resolution, y, destination + std::ptrdiff_t{y} * resolution.width);
+    vectorised<filterRow>(source, resolution, y, destination + std::ptrdiff_t{y} * resolution.width);
   }
   return kOk;
 }

@@ -118,23 +118,23 @@ TALOV7_VECTORISED int apply(const char* function, Transform transform, const voi
 }  // namespace
 
 int rotate_left_90(const void* source, Resolution resolution, IR_PROC_src_fmt_t format, void* destination) {
-  return apply(__func__, Transform::kLeft, source, resolution, format, destination);
+  return vectorised<apply>(__func__, Transform::kLeft, source, resolution, format, destination);
 }
 
 int rotate_right_90(const void* source, Resolution resolution, IR_PROC_src_fmt_t format, void* destination) {
-  return apply(__func__, Transform::kRight, source, resolution, format, destination);
+  return vectorised<apply>(__func__, Transform::kRight, source, resolution, format, destination);
 }
 
 int rotate_180(const void* source, Resolution resolution, IR_PROC_src_fmt_t format, void* destination) {
-  return apply(__func__, Transform::kHalfTurn, source, resolution, format, destination);
+  return vectorised<apply>(__func__, Transform::kHalfTurn, source, resolution, format, destination);
 }
 
 int mirror(const void* source, Resolution resolution, IR_PROC_src_fmt_t format, void* destination) {
-  return apply(__func__, Transform::kMirror, source, resolution, format, destination);
+  return vectorised<apply>(__func__, Transform::kMirror, source, resolution, format, destination);
 }
 
 int flip(const void* source, Resolution resolution, IR_PROC_src_fmt_t format, void* destination) {
-  return apply(__func__, Transform::kFlip, source, resolution, format, destination);
+  return vectorised<apply>(__func__, Transform::kFlip, source, resolution, format, destination);
 }
 
 }  // namespace talov7::vadozaess

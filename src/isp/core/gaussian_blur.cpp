@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "isp/core/fused.hpp"
 #include "isp/core/samples.hpp"
-#include "platform/vectorised.hpp"
+#include "platform/intrinsics.hpp"
 #include "talov7/ir/vadozaess.hpp"
-
-#ifdef TALOV7_WIDTH_KERNELS
-#include <immintrin.h>
-#endif
 
 namespace talov7::isp {
 namespace {
@@ -22,11 +19,15 @@ struct Window {
   const float* weights;
 };
 
+template <bool kFused>
 void addWeighted(float* sums, const std::uint16_t* samples, int count, float weight) {
-  for (int i = 0; i < count; ++i) sums[i] = std::fma(static_cast<float>(samples[i]), weight, sums[i]);
+  for (int i = 0; i < count; ++i) {
+    sums[i] = fusedMultiplyAdd<kFused>(static_cast<float>(samples[i]), weight, sums[i]);
+  }
 }
 
 /// Blurs `count` pixels of a row, from column `left` on. Places outside the image have the centre's value.
+template <bool kFused>
 void blurStrip(const std::uint16_t* input, ImageSize size, Window window, int row, int left, int count,
                std::uint16_t* output) {
   const std::ptrdiff_t start = std::ptrdiff_t{size.width} * row + left;
@@ -39,21 +40,22 @@ void blurStrip(const std::uint16_t* input, ImageSize size, Window window, int ro
       const float weight = *window.weights++;
       const int begin = std::clamp(-right - left, 0, count);
       const int end = rowExists ? std::clamp(size.width - right - left, begin, count) : begin;
-      addWeighted(sums, centres, begin, weight);
+      addWeighted<kFused>(sums, centres, begin, weight);
       if (begin < end) {
-        addWeighted(sums + begin, centres + (down * size.width + right + begin), end - begin, weight);
+        addWeighted<kFused>(sums + begin, centres + (down * size.width + right + begin), end - begin, weight);
       }
-      addWeighted(sums + end, centres + end, count - end, weight);
+      addWeighted<kFused>(sums + end, centres + end, count - end, weight);
     }
   }
   for (int i = 0; i < count; ++i) output[start + i] = truncateTo<std::uint16_t>(sums[i]);
 }
 
-TALOV7_VECTORISED void blur(const std::uint16_t* input, ImageSize size, Window window,
-                            std::uint16_t* output) {
+template <bool kFused>
+TALOV7_VECTORISED void blurRows(const std::uint16_t* input, ImageSize size, Window window,
+                                std::uint16_t* output) {
   for (int row = 0; row < size.height; ++row) {
     for (int left = 0; left < size.width; left += kStrip) {
-      blurStrip(input, size, window, row, left, std::min(kStrip, size.width - left), output);
+      blurStrip<kFused>(input, size, window, row, left, std::min(kStrip, size.width - left), output);
     }
   }
 }
@@ -121,36 +123,61 @@ void blurFixedBorder(const std::uint16_t* input, ImageSize size, std::uint16_t* 
   blurEdgeColumn(input, size, width - 1, -1, output);
 }
 
-#ifdef TALOV7_WIDTH_KERNELS
-
-TALOV7_VECTORISED std::uint16_t highestOf(const std::uint16_t* input, std::size_t count) {
+/// The highest of the samples, which the vector kernels need to be of 14 bits; the portable ones do not ask.
+[[maybe_unused]] std::uint16_t highestOf(const std::uint16_t* input, std::size_t count) {
   std::uint16_t highest = 0;
   for (std::size_t i = 0; i < count; ++i) highest = std::max(highest, input[i]);
   return highest;
 }
 
-/// A plain x86-64 processor leaves all the inner pixels to the portable loop.
-[[gnu::target("default")]] std::size_t blurInnerBySixteens(const std::uint16_t* /*input*/,
-                                                           std::size_t /*width*/, std::size_t first,
-                                                           std::size_t /*end*/, std::uint16_t* /*output*/) {
+/// Blurs the inner pixels of 14 bits from `first` up to `end` as far as a vector kernel goes, and says where
+/// it stopped.
+using InnerKernel = std::size_t (*)(const std::uint16_t* input, std::size_t width, std::size_t first,
+                                    std::size_t end, std::uint16_t* output);
+
+/// The portable kernels leave all the inner pixels to the loop of `blurFixed`.
+std::size_t leaveInner(const std::uint16_t* /*input*/, std::size_t /*width*/, std::size_t first,
+                       std::size_t /*end*/, std::uint16_t* /*output*/) {
   return first;
 }
 
-[[gnu::target("arch=x86-64-v3")]] inline __m256i sixteenSamples(const std::uint16_t* samples) {
+template <InnerKernel kInner>
+TALOV7_VECTORISED void blurFixed(const std::uint16_t* __restrict input, ImageSize size,
+                                 std::uint16_t* __restrict output) {
+  if (size.count() == 0) return;
+  // One run over all the inner rows, which wraps around at their ends; the border is put right afterwards.
+  const std::size_t width = size.width;
+  const std::size_t end = size.count() > width + 1 ? size.count() - width - 1 : 0;
+  std::size_t i = width + 1;
+  if constexpr (kInner != leaveInner) {
+    if (i < end && highestOf(input, size.count()) <= kY14Max) i = kInner(input, width, i, end, output);
+  }
+  for (; i < end; ++i) {
+    const std::size_t above = i - width;
+    const std::size_t below = i + width;
+    output[i] = weighFixed(input[above - 1] + input[above + 1] + input[below - 1] + input[below + 1],
+                           input[above] + input[i - 1] + input[i + 1] + input[below], input[i]);
+  }
+  blurFixedBorder(input, size, output);
+}
+
+#ifdef TALOV7_WIDTH_KERNELS
+
+TALOV7_AVX2 inline __m256i sixteenSamples(const std::uint16_t* samples) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples));
 }
 
 /// The low or high halves of the 128-bit lanes of two vectors, interleaved into pairs.
 template <bool kHigh>
-[[gnu::target("arch=x86-64-v3")]] inline __m256i pairsOf(__m256i first, __m256i second) {
+TALOV7_AVX2 inline __m256i pairsOf(__m256i first, __m256i second) {
   return kHigh ? _mm256_unpackhi_epi16(first, second) : _mm256_unpacklo_epi16(first, second);
 }
 
 /// The weighted sums of eight pixels: their left and right column sums, their left and right neighbours, and
 /// their middle column's sum with the centre, each pair multiplied and added at once.
 template <bool kHigh>
-[[gnu::target("arch=x86-64-v3")]] inline __m256i weighEight(__m256i left, __m256i right, __m256i before,
-                                                            __m256i after, __m256i middle, __m256i own) {
+TALOV7_AVX2 inline __m256i weighEight(__m256i left, __m256i right, __m256i before, __m256i after,
+                                      __m256i middle, __m256i own) {
   const __m256i corners = _mm256_madd_epi16(pairsOf<kHigh>(left, right), _mm256_set1_epi32(13 << 16 | 13));
   const __m256i edges = _mm256_madd_epi16(pairsOf<kHigh>(before, after), _mm256_set1_epi32(36 << 16 | 36));
   const __m256i centre = _mm256_madd_epi16(pairsOf<kHigh>(middle, own), _mm256_set1_epi32(60 << 16 | 36));
@@ -160,9 +187,8 @@ template <bool kHigh>
 /// The inner pixels from `first` up to `end`, sixteen at a time in 16-bit lanes; says where it stopped. With
 /// samples of 14 bits, the sums of the samples above and below stay within 15 bits, so each multiply-add of a
 /// pair with its weights is one of whole numbers, and the total, below 2^22, is that of `weighFixed`.
-[[gnu::target("arch=x86-64-v3")]] std::size_t blurInnerBySixteens(const std::uint16_t* input,
-                                                                  std::size_t width, std::size_t first,
-                                                                  std::size_t end, std::uint16_t* output) {
+TALOV7_AVX2 std::size_t blurInnerBySixteens(const std::uint16_t* input, std::size_t width, std::size_t first,
+                                            std::size_t end, std::uint16_t* output) {
   constexpr std::size_t kLanes = 16;
   std::size_t i = first;
   for (; i + kLanes <= end; i += kLanes) {
@@ -183,27 +209,18 @@ template <bool kHigh>
   return i;
 }
 
-#endif
-
-TALOV7_VECTORISED void blurFixed(const std::uint16_t* __restrict input, ImageSize size,
-                                 std::uint16_t* __restrict output) {
-  if (size.count() == 0) return;
-  // One run over all the inner rows, which wraps around at their ends; the border is put right afterwards.
-  const std::size_t width = size.width;
-  const std::size_t end = size.count() > width + 1 ? size.count() - width - 1 : 0;
-  std::size_t i = width + 1;
-#ifdef TALOV7_WIDTH_KERNELS
-  if (i < end && highestOf(input, size.count()) <= kY14Max)
-    i = blurInnerBySixteens(input, width, i, end, output);
-#endif
-  for (; i < end; ++i) {
-    const std::size_t above = i - width;
-    const std::size_t below = i + width;
-    output[i] = weighFixed(input[above - 1] + input[above + 1] + input[below - 1] + input[below + 1],
-                           input[above] + input[i - 1] + input[i + 1] + input[below], input[i]);
-  }
-  blurFixedBorder(input, size, output);
+void blurFixedAtWidth(const std::uint16_t* input, ImageSize size, std::uint16_t* output) {
+  byWidth<blurFixed<leaveInner>, blurFixed<blurInnerBySixteens>, blurFixed<blurInnerBySixteens>>(input, size,
+                                                                                                 output);
 }
+
+#else
+
+void blurFixedAtWidth(const std::uint16_t* input, ImageSize size, std::uint16_t* output) {
+  vectorised<blurFixed<leaveInner>>(input, size, output);
+}
+
+#endif
 
 }  // namespace
 
@@ -217,9 +234,9 @@ GaussianBlur::GaussianBlur(std::int64_t side, float sigma) {
 
 void GaussianBlur::operator()(const std::uint16_t* input, ImageSize size, std::uint16_t* output) const {
   if (side_ == kFixedSide) {
-    blurFixed(input, size, output);
+    blurFixedAtWidth(input, size, output);
   } else {
-    blur(input, size, {side_ / 2, weights_.data()}, output);
+    vectorisedFused<blurRows<false>, blurRows<true>>(input, size, Window{side_ / 2, weights_.data()}, output);
   }
 }
 

@@ -111,7 +111,7 @@ int destroy_pthread_sem() {
 }
 
 void hotmode_reverse(std::uint16_t* buffer, std::uint32_t count) {
-  if (buffer != nullptr) invert({buffer, count});
+  if (buffer != nullptr) vectorised<invert>(std::span(buffer, count));
 }
 
 int stream_function(void* /*argument*/) {

@@ -97,7 +97,7 @@ TALOV7_VECTORISED void magnifyWords(const Magnification& plan, const std::uint16
 }  // namespace
 
 void magnify(const Magnification& plan, const std::uint16_t* source, std::uint16_t* destination) {
-  magnifyWords(plan, source, destination);
+  vectorised<magnifyWords>(plan, source, destination);
 }
 
 void magnify(const Magnification& plan, const std::uint8_t* source, std::uint8_t* destination) {

@@ -14,7 +14,7 @@ TALOV7_VECTORISED void subtract(std::span<const Y14> image, const Y14* blurred, 
 }  // namespace
 
 void subtractBlur(std::span<const Y14> image, const Y14* blurred, std::int16_t* detail) {
-  subtract(image, blurred, detail);
+  vectorised<subtract>(image, blurred, detail);
 }
 
 void detailextract(const Y14* image, ImageSize size, const GaussianBlur& blur, std::int16_t* detail) {

@@ -143,7 +143,7 @@ Data pseudo(int width, int height, std::span<const std::uint16_t> picture, std::
     std::array<std::uint16_t, 2048> indexes;
     for (std::size_t first = 0; first < count; first += indexes.size()) {
       const std::size_t run = std::min(indexes.size(), count - first);
-      chooseColours(&picture[first], &map[first], run, inside, indexes.data());
+      vectorised<chooseColours>(&picture[first], &map[first], run, inside, indexes.data());
       lookUp(colours, indexes.data(), run, &pixels[first * sizeof(Rgba)]);
     }
   });

@@ -45,19 +45,19 @@ TALOV7_VECTORISED std::size_t mapThrough(std::span<const Y14> input, Levels<cons
 }  // namespace
 
 std::size_t firstBinAbove(Levels<const std::uint16_t> histogram, std::uint64_t threshold) {
-  return search(histogram, threshold);
+  return vectorised<search<std::uint16_t>>(histogram, threshold);
 }
 
 std::size_t firstBinAbove(Levels<const std::uint32_t> histogram, std::uint64_t threshold) {
-  return search(histogram, threshold);
+  return vectorised<search<std::uint32_t>>(histogram, threshold);
 }
 
 std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint16_t> curve, Y14* output) {
-  return mapThrough(input, curve, output);
+  return vectorised<mapThrough<std::uint16_t>>(input, curve, output);
 }
 
 std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint32_t> curve, Y14* output) {
-  return mapThrough(input, curve, output);
+  return vectorised<mapThrough<std::uint32_t>>(input, curve, output);
 }
 
 }  // namespace talov7::isp

@@ -6,11 +6,7 @@
 #include <cstdlib>
 
 #include "isp/core/samples.hpp"
-#include "platform/vectorised.hpp"
-
-#ifdef TALOV7_WIDTH_KERNELS
-#include <immintrin.h>
-#endif
+#include "platform/intrinsics.hpp"
 
 namespace talov7::isp {
 namespace {
@@ -181,8 +177,7 @@ float* smoothedRow(Snr3Scratch& scratch, ImageSize size, int y) {
   return scratch.smoothedRows.data() + std::clamp(y, 0, size.height - 1) * rowStride(size.width);
 }
 
-TALOV7_VECTORISED void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3Scratch& scratch,
-                                      float* __restrict out) {
+void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3Scratch& scratch, float* __restrict out) {
   PaddedRow<float>& input = scratch.input;
   std::copy_n(in, width, input.data());
   input.repeatBorder();
@@ -214,9 +209,17 @@ Y14 roundedUpFromHalf(float value) {
   return static_cast<Y14>(static_cast<std::int32_t>(raised));
 }
 
+/// The first pass over the whole frame, a row at a time.
+TALOV7_VECTORISED void smoothAllAlong(std::span<const Y14> in, ImageSize size, const Pass& along,
+                                      Snr3Scratch& scratch) {
+  for (int y = 0; y < size.height; ++y) {
+    smoothAlongRow(in.data() + static_cast<std::size_t>(y) * size.width, size.width, along, scratch,
+                   smoothedRow(scratch, size, y));
+  }
+}
+
 // A result lies between the samples that made it, so it always fits.
-TALOV7_VECTORISED void smoothAcrossRows(Snr3Scratch& scratch, ImageSize size, int y, Pass pass,
-                                        Y14* __restrict out) {
+void smoothAcrossRows(Snr3Scratch& scratch, ImageSize size, int y, Pass pass, Y14* __restrict out) {
   pass.centre = smoothedRow(scratch, size, y);
   for (std::size_t i = 0; i < kNeighbours.size(); ++i) {
     pass.neighbours[i] = smoothedRow(scratch, size, y + kNeighbours[i]);
@@ -234,7 +237,7 @@ TALOV7_VECTORISED void smoothAcrossRows(Snr3Scratch& scratch, ImageSize size, in
 }
 
 /// The second pass over the whole frame, a row at a time.
-void smoothAllRows(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
+TALOV7_VECTORISED void smoothAllRows(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
   for (int y = 0; y < size.height; ++y) {
     smoothAcrossRows(scratch, size, y, pass, out + static_cast<std::size_t>(y) * size.width);
   }
@@ -242,21 +245,10 @@ void smoothAllRows(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* 
 
 #ifdef TALOV7_WIDTH_KERNELS
 
-[[gnu::target("default")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
-                                             Y14* out) {
-  smoothAllRows(scratch, size, pass, out);
-}
-
-[[gnu::target("arch=x86-64-v4")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
-                                                    Y14* out) {
-  smoothAllRows(scratch, size, pass, out);
-}
-
 /// The weights and the pulls of the pairs of eight pixels of rows `first` and `second`, as `pairUp` gives
 /// them. The maximum instruction keeps its first operand only where it is greater, as `pairWeight` does.
-[[gnu::target("arch=x86-64-v3")]] inline void pairEight(__m256 first, const float* second,
-                                                        __m256 inverseEdgeSquared, __m256 spatial,
-                                                        __m256& weight, __m256& pull) {
+TALOV7_AVX2 inline void pairEight(__m256 first, const float* second, __m256 inverseEdgeSquared,
+                                  __m256 spatial, __m256& weight, __m256& pull) {
   const __m256 step = _mm256_sub_ps(_mm256_loadu_ps(second), first);
   const __m256 likeness =
       _mm256_sub_ps(_mm256_set1_ps(1.0F), _mm256_mul_ps(_mm256_mul_ps(step, step), inverseEdgeSquared));
@@ -269,8 +261,7 @@ void smoothAllRows(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* 
 /// rows below are added at once to the sums of those rows, kept in registers: so no pair is stored, and the
 /// sums take their terms in the order of `smoothedByPairs`, the pairs with the rows above first.
 template <bool kWhole>
-[[gnu::target("arch=x86-64-v3")]] void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
-                                                   int x, Y14* out) {
+TALOV7_AVX2 void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& pass, int x, Y14* out) {
   static_assert(kReach == 3);
   const __m256 inverseEdgeSquared = _mm256_set1_ps(pass.inverseEdgeSquared);
   const __m256 spatial[kReach] = {_mm256_set1_ps(pass.weightAt(1)), _mm256_set1_ps(pass.weightAt(2)),
@@ -329,8 +320,7 @@ template <bool kWhole>
 
 /// In strips of eight columns, the last of which overlaps the one before it where the width is no multiple of
 /// eight: a column's results do not depend on the strip.
-[[gnu::target("arch=x86-64-v3")]] void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass,
-                                                    Y14* out) {
+TALOV7_AVX2 void smoothInStrips(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
   constexpr int kLanes = 8;
   if (!pass.paired || size.width < kLanes) {
     smoothAllRows(scratch, size, pass, out);
@@ -343,10 +333,14 @@ template <bool kWhole>
   }
 }
 
+void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
+  byWidth<smoothAllRows, smoothInStrips, smoothInStrips>(scratch, size, pass, out);
+}
+
 #else
 
 void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
-  smoothAllRows(scratch, size, pass, out);
+  vectorised<smoothAllRows>(scratch, size, pass, out);
 }
 
 #endif
@@ -390,10 +384,7 @@ void snr3(std::span<const Y14> in, std::span<Y14> out, const SpatialWeights& wei
   across.paired = canPair(across.weights);
 
   // The first pass is done before the second, so `out` may be `in`.
-  for (int y = 0; y < size.height; ++y) {
-    smoothAlongRow(in.data() + static_cast<std::size_t>(y) * size.width, size.width, along, scratch,
-                   smoothedRow(scratch, size, y));
-  }
+  vectorised<smoothAllAlong>(in, size, along, scratch);
   smoothAcross(scratch, size, across, out.data());
 }
 

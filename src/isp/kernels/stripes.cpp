@@ -184,20 +184,20 @@ TALOV7_VECTORISED void addColumnOffsets(std::span<const Y14> in, std::span<const
 void stripeOffsets(Axis axis, std::span<const Y14> in, std::span<std::int16_t> offsets, ImageSize size,
                    int reach, StripeLimits limits, StripeScratch& scratch) {
   if (axis == Axis::rows) {
-    rowOffsets(in, offsets, size, reach, limits, scratch);
+    vectorised<rowOffsets>(in, offsets, size, reach, limits, scratch);
   } else {
-    columnOffsets(in, offsets, size, reach, limits, scratch);
+    vectorised<columnOffsets>(in, offsets, size, reach, limits, scratch);
   }
 }
 
 void hbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets, std::span<Y14> out,
              ImageSize size) {
-  addRowOffsets(in, offsets, out, size);
+  vectorised<addRowOffsets>(in, offsets, out, size);
 }
 
 void vbc_cal(std::span<const Y14> in, std::span<const std::int16_t> offsets, std::span<Y14> out,
              ImageSize size) {
-  addColumnOffsets(in, offsets, out, size);
+  vectorised<addColumnOffsets>(in, offsets, out, size);
 }
 
 }  // namespace talov7::isp

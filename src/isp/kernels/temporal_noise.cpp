@@ -1,19 +1,13 @@
 #include "isp/kernels/temporal_noise.hpp"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
 #include "isp/kernels/exact_mean.hpp"
-#include "platform/vectorised.hpp"
-
-#ifdef TALOV7_WIDTH_KERNELS
-// GCC 12 takes the undefined vector that the 512-bit intrinsics hand to their masked forms for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "platform/intrinsics.hpp"
 
 namespace talov7::isp {
 namespace {
@@ -134,163 +128,129 @@ struct RampTables {
   RampTable highSmall;
 };
 
+/// Blends a row of pixels with the row before them.
+using RowBlend = void (*)(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+                          const RampTables& tables, Y14* __restrict out, int width);
+
+/// The portable kernels have no permute of a table: they work each ramp out.
+void blendRowPlain(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+                   const RampTables&, Y14* __restrict out, int width) {
+  blendRowByRamps(current, last, curves, out, width);
+}
+
 #ifdef TALOV7_WIDTH_KERNELS
 
-/// A plain x86-64 processor has no permute of a table: its ramps are worked out as everywhere else.
-[[gnu::target("default")]] void blendRow(RowWithMeans current, RowWithMeans last,
-                                         const Temporal_pixel_correction& curves, const RampTables&,
-                                         Y14* __restrict out, int width) {
-  blendRowByRamps(current, last, curves, out, width);
-}
+/// `kLanes` values in a vector, which the compiler maps onto the registers of the width that it builds for.
+template <typename T, int kLanes>
+using Lanes [[gnu::vector_size(sizeof(T) * kLanes)]] = T;
 
-/// Works out the coefficients of as many of `count` pixels as fill whole vectors, and says how many.
-using VectorCoefficients = int (*)(RowWithMeans now, RowWithMeans before, const RampTables& tables,
-                                   float* low, float* high, int count);
+// A vector that a step of the kernel below passes on stays in a register: the steps are all inlined into the
+// kernel of one width, whose processor has those registers. The compiler would warn where it makes the
+// kernels of each width, after the end of the file, so that the warning stays off to its end.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-/// Takes the coefficients of each chunk of a row, then blends it. Inlined, it is built for its caller's
-/// width.
-[[gnu::always_inline]] inline void blendRowByChunks(RowWithMeans current, RowWithMeans last,
-                                                    const Temporal_pixel_correction& curves,
-                                                    const RampTables& tables, Y14* __restrict out, int width,
-                                                    VectorCoefficients vectors) {
-  constexpr int kChunk = 64;
-  for (int start = 0; start < width; start += kChunk) {
-    const int count = std::min(kChunk, width - start);
-    alignas(64) std::array<float, kChunk> low;
-    alignas(64) std::array<float, kChunk> high;
-    const RowWithMeans now = current.from(start);
-    const RowWithMeans before = last.from(start);
-    for (int x = vectors(now, before, tables, low.data(), high.data(), count); x < count; ++x) {
-      low[x] = lowCoefficient(curves, now[x], before[x]);
-      high[x] = highCoefficient(curves, now[x], before[x]);
-    }
-    for (int x = 0; x < count; ++x) out[start + x] = blendPixel(low[x], high[x], now[x], before[x]);
+/// The kernel's only step that no compiler finds: the coefficients that the entries of a table in a register
+/// give, of 16 entries or, with `kHalf`, of the first 8.
+struct Avx2Table {
+  static constexpr int kLanes = 8;
+
+  template <bool kHalf>
+  TALOV7_AVX2 static Lanes<float, kLanes> lookUp(const RampTable& table,
+                                                 Lanes<std::int32_t, kLanes> entries) {
+    const auto entry = std::bit_cast<__m256i>(entries);
+    const __m256 first = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data()), entry);
+    if constexpr (kHalf) return std::bit_cast<Lanes<float, kLanes>>(first);
+    const __m256 second = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data() + 8), entry);
+    const __m256i inSecond = _mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7));
+    return std::bit_cast<Lanes<float, kLanes>>(
+        _mm256_blendv_ps(first, second, _mm256_castsi256_ps(inSecond)));
   }
+};
+
+/// All 16 entries fit in one register.
+struct Avx512Table {
+  static constexpr int kLanes = 16;
+
+  template <bool>
+  TALOV7_AVX512 static Lanes<float, kLanes> lookUp(const RampTable& table,
+                                                   Lanes<std::int32_t, kLanes> entries) {
+    return std::bit_cast<Lanes<float, kLanes>>(
+        _mm512_permutexvar_ps(std::bit_cast<__m512i>(entries), _mm512_load_ps(table.coefficients.data())));
+  }
+};
+
+/// Of each lane, `a < b ? a : b`, as `smallerOf` chooses, also with NaN and zeros; and the greater likewise.
+template <typename Vector>
+Vector smaller(Vector a, Vector b) {
+  return a < b ? a : b;
 }
 
-[[gnu::target("arch=x86-64-v3")]] inline __m256i eightSamples(const Y14* row) {
-  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+template <typename Vector>
+Vector greater(Vector a, Vector b) {
+  return a > b ? a : b;
 }
 
-/// With `kHalf`, every table fits in the first of its two vectors.
-template <bool kHalf>
-[[gnu::target("arch=x86-64-v3")]] inline __m256 lookUp(const RampTable& table, __m256i change) {
-  constexpr int kLast = kHalf ? RampTable::kEntries / 2 - 1 : RampTable::kEntries - 1;
-  const __m256i entry = _mm256_min_epi32(
-      _mm256_max_epi32(_mm256_sub_epi32(change, _mm256_set1_epi32(table.lower)), _mm256_setzero_si256()),
-      _mm256_set1_epi32(kLast));
-  const __m256 first = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data()), entry);
-  if constexpr (kHalf) return first;
-  const __m256 second = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data() + 8), entry);
-  const __m256i inSecond = _mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7));
-  return _mm256_blendv_ps(first, second, _mm256_castsi256_ps(inSecond));
-}
-
-/// `truncateBlend` of `share * before + (1 - share) * now`, in the same order. The maximum and the minimum
-/// instructions choose as its comparisons do, NaN included, where the compiler would choose after converting.
-[[gnu::target("arch=x86-64-v3")]] inline __m256i blendEight(__m256 share, __m256i before, __m256i now) {
-  const __m256 blend =
-      _mm256_add_ps(_mm256_mul_ps(share, _mm256_cvtepi32_ps(before)),
-                    _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0F), share), _mm256_cvtepi32_ps(now)));
-  const __m256 bounded = _mm256_max_ps(blend, _mm256_set1_ps(-kBlendLimit));
-  return _mm256_cvttps_epi32(_mm256_min_ps(bounded, _mm256_set1_ps(kBlendLimit)));
-}
-
-/// The coefficients and the blend of eight pixels at a time, kept in registers, up to the last whole eight;
-/// says how many pixels it did. `smallerOf(a, b)` is `a < b ? a : b`, which is what the minimum instructions
-/// do, also with NaN and zeros.
-template <bool kHalf>
-[[gnu::target("arch=x86-64-v3")]] int blendByEights(RowWithMeans now, RowWithMeans before,
-                                                    const RampTables& tables, Y14* __restrict out,
-                                                    int width) {
-  constexpr int kLanes = 8;
+/// The coefficients and the blend of a vector of pixels at a time, kept in registers, up to the last whole
+/// vector; says how many pixels it did. Each step is that of `blendPixel` for every lane, in the same order.
+template <typename Table, bool kHalf>
+int blendByVectors(RowWithMeans now, RowWithMeans before, const RampTables& tables, Y14* __restrict out,
+                   int width) {
+  constexpr int kLanes = Table::kLanes;
+  using Ints = Lanes<std::int32_t, kLanes>;
+  using Floats = Lanes<float, kLanes>;
+  using Samples = Lanes<std::uint16_t, kLanes>;
+  const auto samples = [](const Y14* row) {
+    Samples narrow;
+    std::memcpy(&narrow, row, sizeof narrow);
+    return __builtin_convertvector(narrow, Ints);
+  };
+  const auto size = [](Ints change) { return greater(change, -change); };
+  const auto coefficient = [&](const RampTable& table, Ints change) {
+    constexpr int kLast = kHalf ? RampTable::kEntries / 2 - 1 : RampTable::kEntries - 1;
+    const Ints entry = smaller(greater(change - table.lower, Ints{}), Ints{} + kLast);
+    return Table::template lookUp<kHalf>(table, entry);
+  };
+  // `truncateBlend` of `share * past + (1 - share) * present`.
+  const auto blend = [](Floats share, Ints past, Ints present) {
+    const Floats sum = share * __builtin_convertvector(past, Floats) +
+                       (1.0F - share) * __builtin_convertvector(present, Floats);
+    return __builtin_convertvector(smaller(greater(sum, Floats{} - kBlendLimit), Floats{} + kBlendLimit),
+                                   Ints);
+  };
   int x = 0;
   for (; x + kLanes <= width; x += kLanes) {
-    const __m256i nowValue = eightSamples(now.value + x);
-    const __m256i nowSmall = eightSamples(now.small + x);
-    const __m256i nowBig = eightSamples(now.big + x);
-    const __m256i beforeValue = eightSamples(before.value + x);
-    const __m256i beforeSmall = eightSamples(before.small + x);
-    const __m256i beforeBig = eightSamples(before.big + x);
-    const __m256i bigChange = _mm256_abs_epi32(_mm256_sub_epi32(beforeBig, nowBig));
-    const __m256i smallChange = _mm256_abs_epi32(_mm256_sub_epi32(beforeSmall, nowSmall));
-    const __m256i detailChange = _mm256_abs_epi32(
-        _mm256_sub_epi32(_mm256_sub_epi32(beforeSmall, beforeBig), _mm256_sub_epi32(nowSmall, nowBig)));
-    const __m256 low =
-        _mm256_min_ps(lookUp<kHalf>(tables.lowBig, bigChange), lookUp<kHalf>(tables.lowSmall, smallChange));
-    const __m256 high = _mm256_min_ps(lookUp<kHalf>(tables.highDetail, detailChange),
-                                      lookUp<kHalf>(tables.highSmall, smallChange));
-    const __m256i sum = _mm256_add_epi32(
-        blendEight(low, beforeBig, nowBig),
-        blendEight(high, _mm256_sub_epi32(beforeValue, beforeBig), _mm256_sub_epi32(nowValue, nowBig)));
-    const __m256i clamped =
-        _mm256_max_epi32(_mm256_min_epi32(sum, _mm256_set1_epi32(kY14Max)), _mm256_setzero_si256());
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                     _mm_packus_epi32(_mm256_castsi256_si128(clamped), _mm256_extracti128_si256(clamped, 1)));
+    const Ints nowValue = samples(now.value + x);
+    const Ints nowSmall = samples(now.small + x);
+    const Ints nowBig = samples(now.big + x);
+    const Ints beforeValue = samples(before.value + x);
+    const Ints beforeSmall = samples(before.small + x);
+    const Ints beforeBig = samples(before.big + x);
+    const Ints bigChange = size(beforeBig - nowBig);
+    const Ints smallChange = size(beforeSmall - nowSmall);
+    const Ints detailChange = size((beforeSmall - beforeBig) - (nowSmall - nowBig));
+    const Floats low =
+        smaller(coefficient(tables.lowBig, bigChange), coefficient(tables.lowSmall, smallChange));
+    const Floats high =
+        smaller(coefficient(tables.highDetail, detailChange), coefficient(tables.highSmall, smallChange));
+    const Ints sum = blend(low, beforeBig, nowBig) + blend(high, beforeValue - beforeBig, nowValue - nowBig);
+    const Samples clamped = __builtin_convertvector(smaller(greater(sum, Ints{}), Ints{} + kY14Max), Samples);
+    std::memcpy(out + x, &clamped, sizeof clamped);
   }
   return x;
 }
 
-[[gnu::target("arch=x86-64-v3")]] void blendRow(RowWithMeans current, RowWithMeans last,
-                                                const Temporal_pixel_correction& curves,
-                                                const RampTables& tables, Y14* __restrict out, int width) {
+/// Blends the pixels that fill whole vectors by `Table`'s look-ups where the ramps fit its tables, and the
+/// rest by working the ramps out.
+template <typename Table>
+void blendRowByVectors(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
+                       const RampTables& tables, Y14* __restrict out, int width) {
   int done = 0;
   if (tables.halves) {
-    done = blendByEights<true>(current, last, tables, out, width);
+    done = blendByVectors<Table, true>(current, last, tables, out, width);
   } else if (tables.usable) {
-    done = blendByEights<false>(current, last, tables, out, width);
+    done = blendByVectors<Table, false>(current, last, tables, out, width);
   }
   blendRowByRamps(current.from(done), last.from(done), curves, out + done, width - done);
-}
-
-[[gnu::target("arch=x86-64-v4")]] inline __m512i sixteenSamples(const Y14* row) {
-  return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
-}
-
-[[gnu::target("arch=x86-64-v4")]] inline __m512 lookUp(const RampTable& table, __m512i change) {
-  const __m512i entry = _mm512_min_epi32(
-      _mm512_max_epi32(_mm512_sub_epi32(change, _mm512_set1_epi32(table.lower)), _mm512_setzero_si512()),
-      _mm512_set1_epi32(RampTable::kEntries - 1));
-  return _mm512_permutexvar_ps(entry, _mm512_load_ps(table.coefficients.data()));
-}
-
-[[gnu::target("arch=x86-64-v4")]] int coefficientsBySixteens(RowWithMeans now, RowWithMeans before,
-                                                             const RampTables& tables, float* low,
-                                                             float* high, int count) {
-  constexpr int kLanes = 16;
-  int x = 0;
-  for (; x + kLanes <= count; x += kLanes) {
-    const __m512i nowSmall = sixteenSamples(now.small + x);
-    const __m512i nowBig = sixteenSamples(now.big + x);
-    const __m512i beforeSmall = sixteenSamples(before.small + x);
-    const __m512i beforeBig = sixteenSamples(before.big + x);
-    const __m512i bigChange = _mm512_abs_epi32(_mm512_sub_epi32(beforeBig, nowBig));
-    const __m512i smallChange = _mm512_abs_epi32(_mm512_sub_epi32(beforeSmall, nowSmall));
-    const __m512i detailChange = _mm512_abs_epi32(
-        _mm512_sub_epi32(_mm512_sub_epi32(beforeSmall, beforeBig), _mm512_sub_epi32(nowSmall, nowBig)));
-    _mm512_store_ps(low + x,
-                    _mm512_min_ps(lookUp(tables.lowBig, bigChange), lookUp(tables.lowSmall, smallChange)));
-    _mm512_store_ps(high + x, _mm512_min_ps(lookUp(tables.highDetail, detailChange),
-                                            lookUp(tables.highSmall, smallChange)));
-  }
-  return x;
-}
-
-[[gnu::target("arch=x86-64-v4")]] void blendRow(RowWithMeans current, RowWithMeans last,
-                                                const Temporal_pixel_correction& curves,
-                                                const RampTables& tables, Y14* __restrict out, int width) {
-  if (tables.usable) {
-    blendRowByChunks(current, last, curves, tables, out, width, coefficientsBySixteens);
-  } else {
-    blendRowByRamps(current, last, curves, out, width);
-  }
-}
-
-#else
-
-void blendRow(RowWithMeans current, RowWithMeans last, const Temporal_pixel_correction& curves,
-              const RampTables&, Y14* __restrict out, int width) {
-  blendRowByRamps(current, last, curves, out, width);
 }
 
 #endif
@@ -316,6 +276,16 @@ WindowMeans::WindowMeans(ImageSize size, MatrixSize window, const std::uint8_t* 
     if (term == terms_.end()) term = terms_.insert(term, {.along = pattern});
     term->down.push_back({y - window.height / 2, factor});
   }
+  // With fewer rows, adding them all costs no more than the two that change.
+  constexpr std::size_t kFewestSlidingRows = 5;
+  box_ = terms_.size() == 1 && terms_[0].down.size() >= kFewestSlidingRows &&
+         std::all_of(terms_[0].down.begin(), terms_[0].down.end(), [&](const Tap& tap) {
+           return tap.weight == 1 && tap.offset == (&tap - terms_[0].down.data()) - window.height / 2;
+         });
+}
+
+bool WindowMeans::slides(std::span<const Y14> frame, int y) const {
+  return box_ && y > 0 && y == lastRow_ + 1 && frame.data() == lastFrame_;
 }
 
 void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
@@ -329,8 +299,15 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   const auto shiftedSums = [&](int dx) { return columnSums + dx; };
 
   bool fresh = true;
+  if (slides(frame, y)) {
+    const int reach = terms_[0].down.back().offset;
+    const Y14* entering = frameRow(reach);
+    const Y14* leaving = frameRow(-reach - 1);
+    // Unsigned sums wrap, so the difference may go below zero on the way.
+    for (int x = 0; x < width; ++x) columnSums[x] += std::uint32_t{entering[x]} - std::uint32_t{leaving[x]};
+  }
   for (const Term& term : terms_) {
-    addAllTaps<Tap>(term.down, frameRow, columnSums, width, true);
+    if (!slides(frame, y)) addAllTaps<Tap>(term.down, frameRow, columnSums, width, true);
     columnSums_.repeatBorder();
     addAllTaps<Tap>(term.along, shiftedSums, sums, width, std::exchange(fresh, false));
   }
@@ -338,6 +315,8 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
   const ExactMean mean(weightSum_);
   for (int x = 0; x < width; ++x) means[x] = mean.ofSmallSum(sums[x]);
+  lastFrame_ = frame.data();
+  lastRow_ = y;
 }
 
 namespace {
@@ -351,6 +330,7 @@ TALOV7_VECTORISED void takeMeans(std::span<const Y14> in, MeanFrames<Y14> means,
   }
 }
 
+template <RowBlend kBlendRow>
 TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<const Y14> last,
                                          MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means,
                                          std::span<Y14> out, ImageSize size, TemporalWindows& windows,
@@ -362,9 +342,9 @@ TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<cons
     Y14* big = means.big.data() + start;
     windows.small.filterRow(in, y, small);
     windows.big.filterRow(in, y, big);
-    blendRow({in.data() + start, small, big},
-             {last.data() + start, lastMeans.small.data() + start, lastMeans.big.data() + start}, curves,
-             tables, out.data() + start, size.width);
+    kBlendRow({in.data() + start, small, big},
+              {last.data() + start, lastMeans.small.data() + start, lastMeans.big.data() + start}, curves,
+              tables, out.data() + start, size.width);
   }
 }
 
@@ -372,14 +352,20 @@ TALOV7_VECTORISED void takeMeansAndBlend(std::span<const Y14> in, std::span<cons
 
 void tnr_use_matrix_filter_first_frame(std::span<const Y14> in, MeanFrames<Y14> means, ImageSize size,
                                        TemporalWindows& windows) {
-  takeMeans(in, means, size, windows);
+  vectorised<takeMeans>(in, means, size, windows);
 }
 
 void tnr_filter_frame_data(std::span<const Y14> in, std::span<const Y14> last,
                            MeanFrames<const Y14> lastMeans, MeanFrames<Y14> means, std::span<Y14> out,
                            ImageSize size, TemporalWindows& windows,
                            const Temporal_pixel_correction& curves) {
-  takeMeansAndBlend(in, last, lastMeans, means, out, size, windows, curves);
+#ifdef TALOV7_WIDTH_KERNELS
+  byWidth<takeMeansAndBlend<blendRowPlain>, takeMeansAndBlend<blendRowByVectors<Avx2Table>>,
+          takeMeansAndBlend<blendRowByVectors<Avx512Table>>>(in, last, lastMeans, means, out, size, windows,
+                                                             curves);
+#else
+  vectorised<takeMeansAndBlend<blendRowPlain>>(in, last, lastMeans, means, out, size, windows, curves);
+#endif
 }
 
 }  // namespace talov7::isp

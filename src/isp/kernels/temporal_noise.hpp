@@ -104,11 +104,19 @@ class WindowMeans {
     std::vector<Tap> along;
   };
 
+  /// Whether the column sums of row `y` follow from those of the row above, which the last call left.
+  bool slides(std::span<const Y14> frame, int y) const;
+
   ImageSize size_;
   std::uint32_t weightSum_ = 0;
   std::vector<Term> terms_;
+  /// A window of one term whose rows all weigh 1, as a box: going down a row, its column sums gain the row
+  /// that enters and lose the one that leaves, in place of adding all its rows again.
+  bool box_ = false;
   PaddedRow<std::uint32_t> columnSums_;
   Buffer<std::uint32_t> sums_;
+  const Y14* lastFrame_ = nullptr;
+  int lastRow_ = -1;
 };
 
 /// Both windows of the pixel step.

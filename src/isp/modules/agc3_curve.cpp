@@ -118,7 +118,7 @@ int calculate_bias_and_coef(const Params& params, Points points) {
       accumulateOneInterval(params);
       return kOk;
     case TURN_ON_GREY_CONTROL_MODE:
-      accumulateTwoIntervals(params, points);
+      vectorised<accumulateTwoIntervals>(params, points);
       return kOk;
   }
   return fail("grey_control is wrong");
@@ -155,9 +155,9 @@ TALOV7_VECTORISED void blendWithHistory(const Params params) {
 int calculate_map_function_of_current_frame(const Params& params, Points points) {
   if (calculate_bias_and_coef(params, points) != kOk) return fail("calculate_bias_and_coef failed");
   if (params.frame_index < kFramesWithoutHistory) {
-    blendWithoutHistory(params);
+    vectorised<blendWithoutHistory>(params);
   } else {
-    blendWithHistory(params);
+    vectorised<blendWithHistory>(params);
   }
   return kOk;
 }
@@ -177,12 +177,12 @@ int calculate_map_function(agc_priv_handle_3_t* params) {
   const StateLock lock;
   if (!isComplete(params)) return fail("data is null");
   const Points points(*params);
-  buildLinearMap(*params, points);
-  shiftLastCurve(*params);
+  vectorised<buildLinearMap>(*params, points);
+  vectorised<shiftLastCurve>(*params);
   if (calculate_map_function_of_current_frame(*params, points) != kOk) {
     return fail("calculate_map_function_of_current_frame failed");
   }
-  chooseVacantMode(*params, points);
+  vectorised<chooseVacantMode>(*params, points);
   return kOk;
 }
 

@@ -150,12 +150,12 @@ TALOV7_VECTORISED std::uint32_t addUp(const std::uint16_t* begin, const std::uin
 }  // namespace
 
 std::uint32_t sumOfBins(const std::uint16_t* begin, const std::uint16_t* end) {
-  return addUp(begin, end);
+  return vectorised<addUp>(begin, end);
 }
 
 void get_histogram_status(Params& params, const Y14* input, ImageSize size) {
   const Area area(params, size);
-  const std::uint32_t sum = removeDetail(input, params.detail_data, area, params.blured_image);
+  const std::uint32_t sum = vectorised<removeDetail>(input, params.detail_data, area, params.blured_image);
   params.average_current_frame =
       static_cast<std::uint16_t>(quotientOrZero(sum, (area.bottom - area.top) * area.columns));
   kAgc.debug("agc_average_current_frame = %d", params.average_current_frame);
@@ -172,8 +172,10 @@ void update_size_and_demarcation_point_value(Params& params) {
   const Points points(params);
   calculate_size_of_each_area(params, points);
   const std::uint16_t* bins = params.image_hist;
-  params.maximum_count_of_low_temperature_area = largestBin(bins + points.low, bins + points.middle);
-  params.maximum_count_of_high_temperature_area = largestBin(bins + points.middle, bins + points.high);
+  params.maximum_count_of_low_temperature_area =
+      vectorised<largestBin>(bins + points.low, bins + points.middle);
+  params.maximum_count_of_high_temperature_area =
+      vectorised<largestBin>(bins + points.middle, bins + points.high);
 }
 
 }  // namespace talov7::isp::agc3

@@ -136,12 +136,16 @@ int calculate_limited_image_hist(agc_priv_handle_3_t* params) {
   if (!isComplete(params)) return fail("data is null");
   const Points points(*params);
   passBorder(*params, 0, points.low);
-  clipBins(*params, points.low, points.middle + 1,
-           {params->cut_off_platform_value, params->vacant_platform_value_of_low_temperature,
-            params->low_platform_value_of_low_temperature, params->high_platform_value_of_low_temperature});
-  clipBins(*params, points.middle + 1, points.high + 1,
-           {params->cut_off_platform_value, params->vacant_platform_value_of_high_temperature,
-            params->low_platform_value_of_high_temperature, params->high_platform_value_of_high_temperature});
+  vectorised<clipBins>(
+      *params, points.low, points.middle + 1,
+      Platforms{params->cut_off_platform_value, params->vacant_platform_value_of_low_temperature,
+                params->low_platform_value_of_low_temperature,
+                params->high_platform_value_of_low_temperature});
+  vectorised<clipBins>(
+      *params, points.middle + 1, points.high + 1,
+      Platforms{params->cut_off_platform_value, params->vacant_platform_value_of_high_temperature,
+                params->low_platform_value_of_high_temperature,
+                params->high_platform_value_of_high_temperature});
   passBorder(*params, points.high + 1, kY14Levels);
   if (kAgc.logs()) {
     kAgc.debug("sum_low = %d", clippedSum(*params, 0, points.middle + 1));

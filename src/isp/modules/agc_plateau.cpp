@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "isp/core/fused.hpp"
 #include "isp/core/state_lock.hpp"
 #include "isp/modules/agc.hpp"
 #include "platform/vectorised.hpp"
@@ -92,7 +93,9 @@ void mapImage(Job job, Levels<const Entry> curve) {
   }
 }
 
-TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, Levels<std::uint16_t> curve) {
+template <bool kFused>
+TALOV7_VECTORISED void blendCurve1With(const agc_priv_handle_1_t& params, Cuts cuts,
+                                       Levels<std::uint16_t> curve) {
   const std::uint32_t total = bins[kY14Max];
   if (total == 0) return;
   const std::uint32_t range = std::min<std::uint32_t>(params.rangeGain * cuts.levels(), kY14Max);
@@ -100,8 +103,8 @@ TALOV7_VECTORISED void blendCurve1(const agc_priv_handle_1_t params, Cuts cuts, 
   for (std::size_t i = 0; i < kY14Levels; ++i) {
     const std::uint32_t level = bins[i] * range / total + offset;
     const auto fresh = static_cast<float>(level);
-    const float blend =
-        std::fma(params.alphaRatio, static_cast<float>(curve[i]), (1 - params.alphaRatio) * fresh);
+    const float blend = fusedMultiplyAdd<kFused>(params.alphaRatio, static_cast<float>(curve[i]),
+                                                 (1 - params.alphaRatio) * fresh);
     curve[i] = static_cast<std::uint16_t>(truncateTo<std::int32_t>(blend));
   }
 }
@@ -192,7 +195,7 @@ void accumulateBetween(Cuts cuts, std::uint32_t minStep, std::uint32_t maxStep) 
 int get_histogram(const std::uint16_t* input, std::uint32_t count, std::uint32_t* histogram) {
   if (input == nullptr || histogram == nullptr) return fail("data is null");
   const StateLock lock;
-  countLevels({input, count}, histogram);
+  vectorised<countLevels>(std::span<const Y14>(input, count), histogram);
   histogram[kY14Max] = 0;
   return kOk;
 }
@@ -201,9 +204,9 @@ int agc2_get_map(const std::uint32_t* cumulative, const agc_priv_handle_2_t* par
                  std::uint32_t* curve) {
   if (cumulative == nullptr || params == nullptr || curve == nullptr) return fail("data is null");
   const StateLock lock;
-  blendCurve2(
+  vectorised<blendCurve2>(
       levelsAt(cumulative), *params,
-      {.low = static_cast<std::uint16_t>(cuts >> kLowCutShift), .high = static_cast<std::uint16_t>(cuts)},
+      Cuts{.low = static_cast<std::uint16_t>(cuts >> kLowCutShift), .high = static_cast<std::uint16_t>(cuts)},
       levelsAt(curve));
   return kOk;
 }
@@ -223,7 +226,7 @@ bool agc1_process(Job job) {
   const std::uint32_t step = shareOf(job.size().count(), params.stepThdRatio);
   std::uint32_t sum = 0;
   for (std::uint32_t& bin : bins) bin = sum += std::min(bin, step);
-  blendCurve1(params, *cuts, levelsAt(curve));
+  vectorisedFused<blendCurve1With<false>, blendCurve1With<true>>(params, *cuts, levelsAt(curve));
   mapImage<std::uint16_t>(job, levelsAt(curve));
   return true;
 }
@@ -245,7 +248,7 @@ bool agc2_process(Job job) {
   kAgc.debug({"maxStepThreshold = %d", job.step()}, maxStep);
   kAgc.debug({"minStepThreshold = %d", job.step()}, minStep);
   accumulateBetween(*cuts, minStep, maxStep);
-  blendCurve2(bins, params, *cuts, levelsAt(curve));
+  vectorised<blendCurve2>(levelsAt(bins), params, *cuts, levelsAt(curve));
   mapImage<std::uint32_t>(job, levelsAt(curve));
   return true;
 }

@@ -135,9 +135,9 @@ void adjustFrame(Job job) {
     fail({"correct_inputdata_according_%s_table failed", job.step()}, control.name);
     return;
   }
-  mapThrough(params.brightness_table, job.input(), job.output());
+  vectorised<mapThrough>(params.brightness_table, job.input(), job.output());
   kBc.debug({"brighted_data[100] = %d", job.step()}, probe(job.output()));
-  mapThrough(params.contrast_table, job.output(), job.output());
+  vectorised<mapThrough>(params.contrast_table, job.output(), job.output());
   kBc.debug({"bc_output_data[100] = %d", job.step()}, probe(job.output()));
 }
 

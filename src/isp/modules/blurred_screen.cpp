@@ -130,7 +130,7 @@ bool determine_current_screen_status(Job job) {
   kBlurredScreen.debug("big_interval_row_max = %zu", rows);
   kBlurredScreen.debug("big_interval_col_max = %zu", columns);
 
-  const Block frame = {job.input().data(), size.width, 0, meanOf(job.input().data(), size)};
+  const Block frame = {job.input().data(), size.width, 0, vectorised<meanOf>(job.input().data(), size)};
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t column = 0; column < columns; ++column) {
       const double roughness = calculate_standard_deviation_mean_of_big_interval(

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "isp/core/fused.hpp"
 #include "isp/core/module.hpp"
 #include "isp/core/set_up.hpp"
 #include "platform/vectorised.hpp"
@@ -52,19 +53,22 @@ float distance(std::int32_t from, std::int32_t to) {
 }
 
 /// Written as choices between values, so that it vectorises: a ramp is worked out even where it is not used.
+template <bool kFused = kFusedInstruction>
 float coefficientOf(std::int32_t size, Params params) {
   const bool rising = size <= params.startMaxThd;
   const std::int32_t from = rising ? params.startMinThd : params.endMaxThd;
   const std::int32_t to = rising ? params.startMaxThd : params.endMinThd;
   const float first = rising ? params.startCoef : params.maxCoef;
   const float last = rising ? params.maxCoef : params.endCoef;
-  const float ramp = std::fma(last, distance(from, size), first * distance(size, to)) / distance(from, to);
+  const float ramp =
+      fusedMultiplyAdd<kFused>(last, distance(from, size), first * distance(size, to)) / distance(from, to);
   const float fromRamp = size <= from ? first : (size <= to ? ramp : last);
   return size <= params.startMinThd ? params.startCoef : fromRamp;
 }
 
 /// The coefficient of every detail size, when all thresholds lie below the table's last size: from there on
 /// the ramps are flat. It spares each pixel a division and three conversions.
+template <bool kFused>
 class CoefficientTable {
  public:
   static constexpr std::int32_t kLast = 255;
@@ -73,7 +77,8 @@ class CoefficientTable {
       : covers_(std::max({params.startMinThd, params.startMaxThd, params.endMaxThd, params.endMinThd}) <
                 kLast) {
     if (!covers_) return;
-    for (std::int32_t size = 0; size <= kLast; ++size) coefficients_[size] = coefficientOf(size, params);
+    for (std::int32_t size = 0; size <= kLast; ++size)
+      coefficients_[size] = coefficientOf<kFused>(size, params);
   }
 
   explicit operator bool() const { return covers_; }
@@ -85,21 +90,25 @@ class CoefficientTable {
   std::array<float, kLast + 1> coefficients_{};
 };
 
+template <bool kFused>
 Y14 enhanced(Y14 input, std::int16_t detail, float coefficient) {
-  return truncateToY14(std::fma(coefficient, static_cast<float>(detail), static_cast<float>(input)));
+  return truncateToY14(
+      fusedMultiplyAdd<kFused>(coefficient, static_cast<float>(detail), static_cast<float>(input)));
 }
 
-TALOV7_VECTORISED void enhance(std::span<const Y14> input, const std::int16_t* detail, Params params,
-                               Y14* output) {
-  const CoefficientTable table(params);
+template <bool kFused>
+TALOV7_VECTORISED void enhanceSamples(std::span<const Y14> input, const std::int16_t* detail, Params params,
+                                      Y14* output) {
+  const CoefficientTable<kFused> table(params);
   if (table) {
     for (std::size_t i = 0; i < input.size(); ++i) {
-      output[i] = enhanced(input[i], detail[i], table[std::abs(int{detail[i]})]);
+      output[i] = enhanced<kFused>(input[i], detail[i], table[std::abs(int{detail[i]})]);
     }
     return;
   }
   for (std::size_t i = 0; i < input.size(); ++i) {
-    output[i] = enhanced(input[i], detail[i], coefficientOf(std::abs(int{detail[i]}), params));
+    output[i] =
+        enhanced<kFused>(input[i], detail[i], coefficientOf<kFused>(std::abs(int{detail[i]}), params));
   }
 }
 
@@ -162,7 +171,8 @@ int dde1_process(const std::uint16_t* input, const std::int16_t* detail, std::ui
     return fail("dde coefficient calculate failed");
   }
   const StateLock lock;
-  enhance({input, count}, detail, *params, output);
+  vectorisedFused<enhanceSamples<false>, enhanceSamples<true>>(std::span<const Y14>(input, count), detail,
+                                                               *params, output);
   return kOk;
 }
 

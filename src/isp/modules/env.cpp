@@ -73,7 +73,7 @@ void env_correct_process1(Job job) {
   kEnv.debug("env KE = %d", factor.KE);
   kEnv.debug("env BE = %d", factor.BE);
   kEnv.debug("env_input_data = %d", probe(job.input()));
-  correct(job.input(), job.output(), factor);
+  vectorised<correct>(job.input(), job.output(), factor);
   kEnv.debug("env_output_data = %d", probe(job.output()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "isp/core/fused.hpp"
 #include "isp/core/module.hpp"
 #include "isp/core/set_up.hpp"
 #include "platform/vectorised.hpp"
@@ -82,12 +83,13 @@ void mapThroughKnees(std::span<const Y14> input, const Knees& knees, std::span<Y
   for (std::size_t i = 0; i < input.size(); ++i) output[i] = curve[clampY14(input[i]) >> kKneeShift];
 }
 
-TALOV7_VECTORISED void blendWithTable(std::span<const Y14> input, const std::uint16_t* table, float strength,
-                                      std::span<Y14> output) {
+template <bool kFused>
+TALOV7_VECTORISED void blendSamples(std::span<const Y14> input, const std::uint16_t* table, float strength,
+                                    std::span<Y14> output) {
   for (std::size_t i = 0; i < input.size(); ++i) {
     const Y14 sample = clampY14(input[i]);
-    output[i] = truncateToY14(
-        std::fma(strength, static_cast<float>(table[sample] - sample), static_cast<float>(sample)));
+    output[i] = truncateToY14(fusedMultiplyAdd<kFused>(strength, static_cast<float>(table[sample] - sample),
+                                                       static_cast<float>(sample)));
   }
 }
 
@@ -100,7 +102,8 @@ void mapFrame(Job job) {
   } else {
     kGamma.debug({"gamma_input_data[100] = %d", job.step()}, probe(job.input()));
     kGamma.debug({"rate = %f", job.step()}, static_cast<double>(params.strength));
-    blendWithTable(job.input(), params.table, params.strength, job.output());
+    vectorisedFused<blendSamples<false>, blendSamples<true>>(job.input(), params.table, params.strength,
+                                                             job.output());
     kGamma.debug({"gamma_output_data[100] = %d", job.step()}, probe(job.output()));
   }
 }

@@ -159,7 +159,7 @@ void correctFrame(Job job) {
     fail({"data is NULL", job.step()});
     return;
   }
-  applyTables(job.input(), job.output(), params);
+  vectorised<applyTables>(job.input(), job.output(), params);
 }
 
 /// Frees the B table and forgets it wherever it is known.

@@ -68,7 +68,7 @@ TALOV7_VECTORISED void compensate(std::span<const Y14> in, std::span<Y14> out, D
 }
 
 void ktbt_process1(Job job) {
-  compensate(job.input(), job.output(), ktbt_cal(job.params<Params>()));
+  vectorised<compensate>(job.input(), job.output(), ktbt_cal(job.params<Params>()));
   kKtbt.debug("ktbt_input_data[100] = %d", probe(job.input()));
   kKtbt.debug("ktbt_output_data[100] = %d", probe(job.output()));
 }

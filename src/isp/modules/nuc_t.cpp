@@ -80,7 +80,7 @@ int nuc_t_map(const std::uint16_t* input, const nuc_t_priv_handle_t* params, std
   if (input == nullptr || params == nullptr || params->nuc_table == nullptr || output == nullptr) {
     return fail("env_param or nuc_table or env_factor is invalid");
   }
-  lookUp({input, count}, params->nuc_table, output);
+  vectorised<lookUp>(std::span<const Y14>(input, count), params->nuc_table, output);
   return kOk;
 }
 

@@ -70,7 +70,7 @@ TALOV7_VECTORISED void codeAsGrey(std::span<const Y14> in, std::span<std::uint16
 
 void codePairs(Job job, const std::uint8_t* table) {
   if (std::equal(kWhiteHot.begin(), kWhiteHot.end(), table)) {
-    codeAsGrey(job.input(), job.output());
+    vectorised<codeAsGrey>(job.input(), job.output());
   } else {
     ir::codeAsYuv422(job.input(), table, asBytes(job.output().data()));
   }

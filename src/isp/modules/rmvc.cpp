@@ -164,7 +164,7 @@ int calculate_new_intensity(const Y14* frame, ImageSize size, CorrectionParams& 
     fail({"data is NULL", "calculate_cover_gain"});
     return fail("cover gain calculate failed");
   }
-  Gains gains = calculate_cover_gain(frame, size, params);
+  Gains gains = vectorised<calculate_cover_gain>(frame, size, params);
   sort_cover_gain(gains);
   const auto [lowest, lower, higher, highest] = gains;
   const std::int64_t left = highest - lowest >= params.max_cover_gain_delta
@@ -183,7 +183,7 @@ void correctFrame(Job job) {
     return;
   }
   params.old_intensity = std::clamp(params.old_intensity, -kMaxIntensity, kMaxIntensity);
-  removeCover(job.input(), job.output(), params.cover_data, params.old_intensity);
+  vectorised<removeCover>(job.input(), job.output(), params.cover_data, params.old_intensity);
   if (calculate_new_intensity(job.output().data(), job.size(), params) != kOk)
     fail({"calculate_new_intensity failed", job.step()});
 }

@@ -242,7 +242,7 @@ int use_matrix_filter_first_frame(Block* priv, ImageSize size) {
 
 int correct_temporal_horizontal_band_process(Block* priv, ImageSize size, Y14* output) {
   if (output == nullptr || !hasRows(priv)) return missingData();
-  steadyRows(*priv, size, output);
+  vectorised<steadyRows>(*priv, size, output);
   return kOk;
 }
 

@@ -25,7 +25,7 @@ TQISPPipline::Outcome TQISPHotReversePipline::work() {
     } else if (source == inverted) {
       hotmode_reverse(inverted, imageSamples());
     } else {
-      invertInto(source, imageSamples(), inverted);
+      vectorised<invertInto>(source, imageSamples(), inverted);
     }
   }
   // The next stages look at the buffer handed on, so nothing is copied to the image buffers.
