@@ -94,7 +94,7 @@ TEST_F(Shutter, ACycleTakesTheSameFramesInEveryRun) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   constexpr int kRuns = 4;  // Each run is slow there; these look for races of the threads, not of the frames.
 #else
-  constexpr int kRuns = 16;
+  constexpr int kRuns = 24;
 #endif
   const Path folder = scratchDirectory();
   const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "harness/file_fault.hpp"
 #include "isp/client_fixture.hpp"
@@ -98,6 +99,18 @@ TEST_F(Calibration, TheShutterCalibrationWithholdsAnswersAndRemovesTheFixedPatte
   client.bCalibration(nullptr);
   settle();
   EXPECT_FALSE(feed(shutter));
+}
+
+// A host that hands frames over without ever waiting holds driven time still: every frame comes at the moment
+// that the calibration began, and it still takes all but the first of them.
+TEST_F(Calibration, TheShutterCalibrationTakesFramesThatCameWhileTimeStoodStill) {
+  client.bCalibration(done.plain());
+  while (!client.bCalibrating()) std::this_thread::yield();
+  int frames = 0;
+  for (; client.bCalibrating() && frames <= shutterFrames() + 1; ++frames) feed(flatFrame(9000));
+  EXPECT_EQ(frames, shutterFrames() + 1);
+  settle();
+  EXPECT_THAT(done.successes, ElementsAre(true));
 }
 
 TEST_F(Calibration, UnlockingEndsOnlyAStartedShutterCalibrationAndLeavesNoTrace) {

@@ -25,7 +25,9 @@ class CalibrationHandOver {
 
   /// When the frame that the stages work on reached the ISP. A session takes only frames that came after it
   /// began: one already on its way then may or may not reach its stage before the flag goes up, as the
-  /// threads happen to run, and a calibration must not take other frames from one run to the next. A frame
+  /// threads happen to run, and a calibration must not take other frames from one run to the next. Of the
+  /// frames that came at the very moment it began, it leaves out only the first, so that time standing still
+  /// (driven time, while a host hands frames over without ever waiting) cannot keep every frame out. A frame
   /// whose arrival is not told counts as new. The caller holds the `StateLock`.
   void setFrameArrival(Clock::TimePoint arrival) { frameArrival_ = arrival; }
 
@@ -67,6 +69,9 @@ class CalibrationHandOver {
 
   void park(const CalibrationFlag& flag, const char* line);
 
+  /// Whether the session leaves the current frame out, as one that came before it began.
+  bool cameBeforeSession();
+
   Semaphore image_sem_gcd;        ///< A frame is parked, or the session was aborted.
   Semaphore calibration_sem_gcd;  ///< The parked frame may go on.
 
@@ -77,6 +82,7 @@ class CalibrationHandOver {
   Ticket ticket_ = 0;
   Clock::TimePoint frameArrival_ = Clock::TimePoint::max();
   Clock::TimePoint sessionStart_ = Clock::TimePoint::min();
+  bool leftOutOneAtStart_ = false;
 };
 
 }  // namespace talov7::isp
