@@ -37,44 +37,86 @@ class Readings : public ClientTest, public testing::WithParamInterface<Span> {
 /// The answer for a corrected value below the range.
 constexpr auto kFloorKelvin = static_cast<float>(-100 + 273.15);
 
+/// How the point readings of uniform maps go, from the coldest map of the span to the hottest, 1/16 K apart.
+struct Walk {
+  int falls = 0;
+  float deepest = 0;  ///< The deepest fall, in kelvin.
+  int floored = 0;
+  int corrected = 0;
+  int samples = 0;
+};
+
+Walk walkOver(const Span& span) {
+  Walk walk;
+  const auto first = static_cast<std::uint16_t>(std::ceil((span.coldest + 273.15) * 16));
+  float previous = -INFINITY;
+  for (std::uint16_t sample = first; celsiusOfSample(sample) <= span.hottest; ++sample, ++walk.samples) {
+    const float celsius = celsiusOfSample(sample);
+    float kelvin = NAN;
+    TQISPClient::secondCorrectionWithRealTempC(celsius, &kelvin);
+    if (kelvin != static_cast<float>(celsius + 273.15)) ++walk.corrected;
+    if (kelvin == kFloorKelvin) ++walk.floored;
+    if (kelvin < previous) {
+      ++walk.falls;
+      walk.deepest = std::max(walk.deepest, previous - kelvin);
+    }
+    previous = kelvin;
+  }
+  return walk;
+}
+
 // Below the range the correction answers its floor, which keeps the order too.
 TEST_P(Readings, AWarmerMapNeverReadsColderAtAnySetting) {
-  const auto first = static_cast<std::uint16_t>(std::ceil((span.coldest + 273.15) * 16));
   for (const float emissivity : {0.3F, 0.5F, 0.7F, 1.0F}) {
     for (const float air : {25.0F, 35.0F}) {
       for (const float metres : {0.25F, 20.0F}) {
         client.setV_emissivity(emissivity);
         client.setV_environmental_temperature(air);
         client.setV_target_distance(metres);
-        float previous = -INFINITY;
-        int falls = 0, floored = 0, corrected = 0, samples = 0;
-        float deepest = 0;
-        for (std::uint16_t sample = first; celsiusOfSample(sample) <= span.hottest; ++sample, ++samples) {
-          const float celsius = celsiusOfSample(sample);
-          float kelvin = NAN;
-          TQISPClient::secondCorrectionWithRealTempC(celsius, &kelvin);
-          if (kelvin != static_cast<float>(celsius + 273.15)) ++corrected;
-          if (kelvin == kFloorKelvin) ++floored;
-          if (kelvin < previous) {
-            ++falls;
-            deepest = std::max(deepest, previous - kelvin);
-          }
-          previous = kelvin;
-        }
+        const Walk walk = walkOver(span);
         const std::string setting = testing::PrintToString(emissivity) + ", " + testing::PrintToString(air) +
                                     " °C air, " + testing::PrintToString(metres) + " m";
-        EXPECT_EQ(falls, 0) << setting << ": by up to " << deepest << " K";
+        EXPECT_EQ(walk.falls, 0) << setting << ": by up to " << walk.deepest << " K";
         // A correction that fails passes each value through, which never falls either. One that runs takes
         // most values at least one entry of the table away, on their way back through the sensor's signal.
-        EXPECT_GT(corrected, samples / 4) << setting;
+        EXPECT_GT(walk.corrected, walk.samples / 4) << setting;
         // Below 1 the coldest maps lie below the range.
         if (emissivity < 1) {
-          EXPECT_GT(floored, 0) << setting << ": the floor is never met";
+          EXPECT_GT(walk.floored, 0) << setting << ": the floor is never met";
         }
       }
     }
   }
 }
+
+class HotReadings : public Readings {};
+
+// A low emissivity in warm air far away takes a hot map's readings past the hottest target of the tables,
+// about 1000 °C, where the humidity's share must run on as it came.
+TEST_P(HotReadings, AWarmerMapNeverReadsColderPastTheHottestTabulatedTarget) {
+  float hottest = -INFINITY;
+  for (const float emissivity : {0.05F, 0.1F, 0.15F, 0.2F}) {
+    for (const float air : {30.0F, 40.0F, 50.0F}) {
+      for (const float metres : {3.0F, 20.0F, 49.0F}) {
+        client.setV_emissivity(emissivity);
+        client.setV_environmental_temperature(air);
+        client.setV_target_distance(metres);
+        const Walk walk = walkOver(span);
+        EXPECT_EQ(walk.falls, 0) << emissivity << ", " << air << " °C air, " << metres << " m: by up to "
+                                 << walk.deepest << " K";
+        EXPECT_GT(walk.corrected, walk.samples / 4);
+        float kelvin = NAN;
+        TQISPClient::secondCorrectionWithRealTempC(span.hottest, &kelvin);
+        hottest = std::max(hottest, kelvin);
+      }
+    }
+  }
+  EXPECT_GT(hottest, 1400 + 273.15F) << "no reading went past the hottest target";
+}
+
+// At 0.1, 50 °C air and 3 m, a map of 447.19 °C read 1123.70 °C and one of 447.25 °C read 1000.08 °C.
+INSTANTIATE_TEST_SUITE_P(Client, HotReadings, testing::Values(Span{false, 330, 600}),
+                         [](const auto&) { return "LowGain"; });
 
 bool inOrder(const TQTempMeasureResponse& reading) {
   return *reading.minTemp <= *reading.averageTemp && *reading.averageTemp <= *reading.maxTemp;

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "client/fixture.hpp"
+#include "talov7/isp/isp_client.hpp"
 
 namespace talov7::test {
 namespace {
@@ -64,6 +66,47 @@ TEST_F(Shutter, ACycleThatFailsOrIsStoppedSaysSoAndLeavesTheShutterOpen) {
   EXPECT_FALSE(shutterCycle());
   MainLoop::runFor(1s);
   EXPECT_TRUE(camera->sensor().isShutterOpen() && isIdle());
+}
+
+/// Where a child run of the test below writes what it saw.
+constexpr const char* kCycleRecord = "TALOV7_CYCLE_RECORD";
+
+// In driven time a run repeats exactly, however the threads take turns, and runs side by side make them take
+// turns in many ways. A frame that is on its way when a cycle begins is averaged in every run or in none.
+TEST_F(Shutter, ACycleTakesTheSameFramesInEveryRun) {
+  if (const char* record = std::getenv(kCycleRecord)) {
+    ASSERT_TRUE(startAndCycle());
+    show(sim::Scene({400}));
+    ASSERT_TRUE(outcomeOf([&](auto done) {
+      cameraService->switchISPGain(
+          false, [done](bool ok) { done(ok, std::nullopt); }, nullptr);
+    }));
+    ASSERT_TRUE(shutterCycle());
+    std::vector<std::uint8_t> seen;
+    const auto note = [&](const Data& data) {
+      seen.insert(seen.end(), data.bytes().begin(), data.bytes().end());
+    };
+    note(files::read(*TQISPClient::ispClient().bDataBinPath()).value());
+    for (int i = 0; i < 3; ++i) note(nextFrame().originalTemp);
+    ASSERT_TRUE(files::replace(record, seen));
+    return;
+  }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kRuns = 4;  // Each run is slow there; these look for races of the threads, not of the frames.
+#else
+  constexpr int kRuns = 24;
+#endif
+  const Path folder = scratchDirectory();
+  const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+  std::vector<pid_t> children;
+  for (int i = 0; i < kRuns; ++i) {
+    children.push_back(startChild({std::string(kCycleRecord) + "=" + (folder / std::to_string(i)).string()},
+                                  std::string(test.test_suite_name()) + "." + test.name()));
+  }
+  for (const pid_t child : children) EXPECT_EQ(waitForChild(child), 0);
+  const std::optional<Data> first = files::read(folder / "0");
+  ASSERT_TRUE(first);
+  for (int i = 1; i < kRuns; ++i) EXPECT_EQ(files::read(folder / std::to_string(i)), first) << "run " << i;
 }
 
 TEST_F(Shutter, PlansRunAfterTheirWholeSecondsUntilStopped) {

@@ -32,6 +32,17 @@ extern "C" [[gnu::visibility("default")]] const char* __ubsan_default_options() 
   return "print_stacktrace=1";
 }
 
+namespace {
+
+/// Keeps the promise of `scratchDirectory`, so that tests run one after another in one process find it empty.
+class ScratchSweeper final : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo& /*test*/) override {
+    talov7::files::remove(std::filesystem::temp_directory_path() / "scratch");
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace talov7;
 
@@ -47,6 +58,7 @@ int main(int argc, char** argv) {
   test::resetConsole();
 
   testing::InitGoogleMock(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new ScratchSweeper);
   const int result = RUN_ALL_TESTS();
   files::remove(folder);
   return result;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "isp/core/samples.hpp"
+#include "isp/core/state_lock.hpp"
 #include "isp/fixture.hpp"
 #include "isp/stages/agc_stage.hpp"
 #include "talov7/isp/core/diagnostics.hpp"
@@ -176,6 +177,53 @@ TEST_F(Agc, AFrameWithoutARangeKeepsTheCurveOrTheOutput) {
 
   EXPECT_THAT(map(imageOf({{98, 16383}, {1, 16384}, {1, 65535}})), Each(9690));
   EXPECT_THAT(console.take(), testing::MatchesRegex("([^\n]*\\*input_data over limit\n){2}"));
+}
+
+// The module leaves its output as it was when it cannot map a frame, and what its output buffer holds then
+// belongs to another stage or frame. The stage hands on the frame that it was given, and a frame that fails
+// later finds that one in both frame buffers.
+TEST_F(Agc, TheStageHandsOnAFrameThatItCannotMapAsItCame) {
+  std::string noBrightCut = kVersion1;
+  noBrightCut.replace(noBrightCut.find("0.0625"), 6, "0");
+  const struct {
+    const char* name;
+    int (*init)(Y14*, Y14*);
+    std::string json;
+    Samples frame;
+  } cases[] = {
+      {"no bright end may be cut", nullptr, noBrightCut, scene},
+      {"one level", nullptr, kVersion1, Samples(100, 1000)},
+      {"one level, version 0", init_agc_handle_1, kVersion0, Samples(100, 1000)},
+  };
+  for (const auto& c : cases) {
+    setUpRecords(10, 10, c.json);
+    TQISPAGCPipline stage(context);
+    if (c.init != nullptr) {
+      ASSERT_EQ(c.init(image_frame1, image_frame2), 0);
+    }
+    Samples input = c.frame;
+    fill(image_frame1, Samples(100, kUntouched));
+    fill(image_frame2, Samples(100, kUntouched));
+    ConsoleCapture console;
+    EXPECT_EQ(run(stage, input.data()), 1) << c.name;
+    EXPECT_THAT(console.take(), HasSubstr("error source image")) << c.name;
+    EXPECT_EQ(imageIn(end.inputBuffer()), c.frame) << c.name;
+
+    // A stage after it that fails puts the images back where the stages used to copy them.
+    class Failing final : public TQISPPipline {
+     public:
+      explicit Failing(StageContext& context) : TQISPPipline(context, "Failing") {}
+      Outcome work() override { return Outcome::failed; }
+    } after(context);
+    stage.setNextObject(&after);
+    {
+      const StateLock lock;
+      stage.setInputBuffer(input.data());
+      EXPECT_EQ(stage.run(), 2) << c.name;
+    }
+    EXPECT_EQ(imageIn(image_frame1), c.frame) << c.name;
+    EXPECT_EQ(imageIn(image_frame2), c.frame) << c.name;
+  }
 }
 
 TEST_F(Agc, PresetsDependOnTheVersion) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "harness/file_fault.hpp"
 #include "isp/client_fixture.hpp"
@@ -98,6 +99,18 @@ TEST_F(Calibration, TheShutterCalibrationWithholdsAnswersAndRemovesTheFixedPatte
   client.bCalibration(nullptr);
   settle();
   EXPECT_FALSE(feed(shutter));
+}
+
+// A host that hands frames over without ever waiting holds driven time still: every frame comes at the moment
+// that the calibration began, and it still takes all but the first of them.
+TEST_F(Calibration, TheShutterCalibrationTakesFramesThatCameWhileTimeStoodStill) {
+  client.bCalibration(done.plain());
+  while (!client.bCalibrating()) std::this_thread::yield();
+  int frames = 0;
+  for (; client.bCalibrating() && frames <= shutterFrames() + 1; ++frames) feed(flatFrame(9000));
+  EXPECT_EQ(frames, shutterFrames() + 1);
+  settle();
+  EXPECT_THAT(done.successes, ElementsAre(true));
 }
 
 TEST_F(Calibration, UnlockingEndsOnlyAStartedShutterCalibrationAndLeavesNoTrace) {
@@ -328,8 +341,11 @@ TEST_F(Calibration, TwoPointsThatGiveNoLineChangeNothing) {
 }
 
 TEST_F(Calibration, OffsetCodesAreFoundSavedAndSentToTheSensor) {
-  static int code = 0;
-  static std::size_t memoryBytes = 0;
+  // Static for the plain functions of the register access; a repeated run starts them over.
+  static int code;
+  static std::size_t memoryBytes;
+  code = 0;
+  memoryBytes = 0;
   const auto write = [](std::uint16_t address, auto* bytes, std::uint32_t length) {
     if (address == 285) code = bytes[0];
     if (address >= 0x8000) memoryBytes += length;

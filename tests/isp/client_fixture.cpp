@@ -25,6 +25,14 @@ IspClientTest::IspClientTest() {
 IspClientTest::~IspClientTest() {
   client.abortCalibrations();
   client.calQueue().sync([] {});
+  // The client lives for the process: it goes back to the settings that it started with.
+  client.setProductCalDocumentName("");
+  client.setZoomRate(1);
+  client.setCloseAfterSNRISP(false);
+  client.setSnrOpened(false);
+  client.setDdeLevel(0);
+  client.setTableFaultHandler(nullptr);
+  client.setIsWaitingForImageCalibration(false);
   TQISPClient::releaseISP();
 }
 

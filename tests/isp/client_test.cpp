@@ -155,6 +155,8 @@ TEST_F(Client, RandomTablesAndAbsurdNumbersDoNoHarm) {
   // A small window keeps the largest filters quick.
   configer.cropRowSize = 24;
   configer.cropColSize = 32;
+  // The user files lie in the folder of the configuration's gain.
+  setUpIsp();
 
   for (int round = 0; round < 40; ++round) {
     std::string json;
@@ -240,6 +242,25 @@ TEST_F(Client, TheShortImagePathStretchesTheSceneForOneFrameAtATime) {
   }
   client.setCloseAfterSNRISP(false);
   EXPECT_NEAR(feed(flatFrame(12884), 5)->temperatures.samples()[kCentre], 8000, 16);
+}
+
+// A set-up after a release is a first set-up: what the one before read or was given is gone, even where the
+// new configuration is silent.
+TEST_F(Client, ASetUpAfterAReleaseTakesNothingOverFromTheOneBefore) {
+  writeFile(configer.json_path,
+            R"({"dde": {"dde_v1": {"maxCoef": 7}}, "agc": {"agc_v2": {"alphaRatio": 0.5}}})");
+  setUpIsp();
+  client.setAgc3Disable(false);
+  setParam(agc_set_param, agc_handle, 0, 7U);
+  feed(warmSquare());
+  EXPECT_EQ(std::tuple(dde_priv_handle.maxCoef, agc_priv_handle_2.alphaRatio, agc_priv_handle_3.level),
+            std::tuple(7.0F, 0.5F, 7U));
+
+  TQISPClient::releaseISP();
+  writeFile(configer.json_path, "{}");
+  setUpIsp();
+  EXPECT_EQ(std::tuple(dde_priv_handle.maxCoef, agc_priv_handle_2.alphaRatio, agc_priv_handle_3.level),
+            std::tuple(0.0F, 0.0F, 0U));
 }
 
 TEST_F(Client, ParametersReachTheirModulesOnlyWhileSetUp) {

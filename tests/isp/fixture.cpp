@@ -4,7 +4,11 @@
 
 #include "isp/core/state_lock.hpp"
 #include "talov7/isp/core/diagnostics.hpp"
+#include "talov7/isp/modules/all_modules.hpp"
+#include "talov7/isp/modules/gamma.hpp"
+#include "talov7/isp/sensor/ir_sensor.hpp"
 #include "talov7/platform/bundle.hpp"
+#include "talov7/platform/sandbox.hpp"
 
 namespace talov7::test {
 
@@ -25,8 +29,21 @@ IspTest::IspTest() {
 }
 
 IspTest::~IspTest() {
+  // Each test leaves the process as it found it: no module set up on buffers that are about to go, and none
+  // of the ISP's files in the sandbox.
+  isp::isp_module_destroy();
+  isp::temp_module_destroy();
+  isp::destory_gamma_handle();
   isp::destroy_common_handle();
   isp::destroy_data();
+  for (const char* folder : {"isp_cal", "fetch_data"}) files::remove(sandbox::documents() / folder);
+  // The one block that a release keeps, for a two-point calibration's low point.
+  isp::second_calibration_priv_handle = {};
+  isp::dev_handle = {};
+  isp::ooc_info_release();
+  isp::Ooc_cfg = {};
+  isp::rozid_error_print = isp::rozid_error_info;
+  isp::rozid_debug_print = isp::rozid_debug_info;
   for (std::uint32_t id = 0; id < isp::kAlgorithmCount; ++id) {
     isp::set_algorithm_log_mask(id, 0);
     isp::set_algorithm_time_stat_mask(id, 0);

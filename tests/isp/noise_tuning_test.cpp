@@ -28,6 +28,11 @@ struct Sensor {
   double toleranceKelvin;
 };
 
+/// The gain, rather than the bytes, which would show the padding after it.
+void PrintTo(const Sensor& sensor, std::ostream* out) {
+  *out << (sensor.gainHigh ? "high gain" : "low gain");
+}
+
 /// Kelvins above the background at a column and a row.
 using Scene = std::function<double(int x, int y)>;
 

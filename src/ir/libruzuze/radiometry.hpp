@@ -76,11 +76,20 @@ inline float vapourPressure(float humidity, float celsius) {
   return std::clamp(static_cast<float>(saturation * humidity), kDriest, kDampest);
 }
 
+/// What `humidityCoefficient` gives from the hottest target of the tables up.
+enum class AboveHottest {
+  none,  ///< 0, as the temperature library's own corrections have it.
+  held,  ///< Its value at that target, so that it runs on without a step.
+};
+
 /// The exponent of `humidityFactor` for each doubling of the distance.
-constexpr float humidityCoefficient(double kelvin) {
+constexpr float humidityCoefficient(double kelvin, AboveHottest above = AboveHottest::none) {
   constexpr double kKnee = 410.15;
   constexpr double kHottest = 1273.15;
   constexpr double kAtKnee = -0.04;
+  if (above == AboveHottest::held && kelvin >= kHottest) {
+    return static_cast<float>((fourthPower(kHottest / kKnee) - 1) * -0.003 + kAtKnee);
+  }
   if (!(kelvin >= kZeroCelsius && kelvin < kHottest)) return 0;
   return static_cast<float>(kelvin < kKnee ? (fourthPower(kKnee / kelvin) - 1) * 0.01 + kAtKnee
                                            : (fourthPower(kelvin / kKnee) - 1) * -0.003 + kAtKnee);

@@ -35,6 +35,7 @@ std::optional<Answer> answerOf(const Chains& chains, const TQISPClient& client) 
 void TQISPClient::runISPWithRawData(const Data& rawData, const Respond& respond) {
   TQISPClient& client = ispClient();
   State& state = *client.state_;
+  const Clock::TimePoint arrival = Clock::now();
   state.ispQueue.sync([&] {
     Task fetchCompletion;
     std::optional<Answer> answer;
@@ -53,6 +54,7 @@ void TQISPClient::runISPWithRawData(const Data& rawData, const Respond& respond)
       state.chains->ktbt.setVTemp(vTemp);
       console::log("vtemp =======> %d", vTemp);
 
+      state.context.handOver.setFrameArrival(arrival);
       fetchCompletion = state.fetch.beginFrame(state.context, vTemp, centre);
       state.chains->run(state.snrOpened, state.closeAfterSNRISP);
       if (respond) answer = answerOf(*state.chains, client);

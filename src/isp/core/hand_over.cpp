@@ -17,13 +17,18 @@ constexpr Duration kFrameTimeout = std::chrono::seconds(10);
 void CalibrationHandOver::park(const CalibrationFlag& flag, const char* line) {
   const StateLock lock;
   // Only a session will ever let the frame go on.
-  if (flag == 0 || phase_ != Phase::taking) return;
+  if (flag == 0 || phase_ != Phase::taking || cameBeforeSession()) return;
   parked_ = true;
   ++parkedFrames_;
   image_sem_gcd.signal();
   if (line != nullptr) console::log("%s", line);
   const StateUnlock unlock;
   calibration_sem_gcd.wait();
+}
+
+bool CalibrationHandOver::cameBeforeSession() {
+  if (frameArrival_ != sessionStart_) return frameArrival_ < sessionStart_;
+  return !std::exchange(leftOutOneAtStart_, true);
 }
 
 CalibrationHandOver::Ticket CalibrationHandOver::ticket() const {
@@ -52,6 +57,8 @@ CalibrationHandOver::Session::Session(CalibrationHandOver& handOver, Calibration
     : handOver_(handOver), flag_(flag) {
   const StateLock lock;
   handOver_.phase_ = Phase::taking;
+  handOver_.sessionStart_ = Clock::now();
+  handOver_.leftOutOneAtStart_ = false;
   flag_ = 1;
 }
 

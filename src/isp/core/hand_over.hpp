@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "talov7/isp/core/records.hpp"
+#include "talov7/platform/clock.hpp"
 #include "talov7/platform/queue.hpp"
 
 namespace talov7::isp {
@@ -21,6 +22,14 @@ class CalibrationHandOver {
 
   /// How many frames have been parked so far. The caller holds the `StateLock`.
   std::uint64_t parkedFrames() const { return parkedFrames_; }
+
+  /// When the frame that the stages work on reached the ISP. A session takes only frames that came after it
+  /// began: one already on its way then may or may not reach its stage before the flag goes up, as the
+  /// threads happen to run, and a calibration must not take other frames from one run to the next. Of the
+  /// frames that came at the very moment it began, it leaves out only the first, so that time standing still
+  /// (driven time, while a host hands frames over without ever waiting) cannot keep every frame out. A frame
+  /// whose arrival is not told counts as new. The caller holds the `StateLock`.
+  void setFrameArrival(Clock::TimePoint arrival) { frameArrival_ = arrival; }
 
   /// Drawn when a calibration is requested, so that an abort also reaches those that have not started.
   using Ticket = std::uint64_t;
@@ -60,6 +69,9 @@ class CalibrationHandOver {
 
   void park(const CalibrationFlag& flag, const char* line);
 
+  /// Whether the session leaves the current frame out, as one that came before it began.
+  bool cameBeforeSession();
+
   Semaphore image_sem_gcd;        ///< A frame is parked, or the session was aborted.
   Semaphore calibration_sem_gcd;  ///< The parked frame may go on.
 
@@ -68,6 +80,9 @@ class CalibrationHandOver {
   bool parked_ = false;
   std::uint64_t parkedFrames_ = 0;
   Ticket ticket_ = 0;
+  Clock::TimePoint frameArrival_ = Clock::TimePoint::max();
+  Clock::TimePoint sessionStart_ = Clock::TimePoint::min();
+  bool leftOutOneAtStart_ = false;
 };
 
 }  // namespace talov7::isp

@@ -110,11 +110,6 @@ int setLevel2(Params2& params, std::uint32_t level) {
   return kOk;
 }
 
-void mapFrame(Job job) {
-  constexpr void (*kVersions[])(Job) = {agc1_process, agc2_process, agc3_process};
-  kVersions[job.version()](job);
-}
-
 }  // namespace
 
 int agc_init(isp_module_handle_t* handle, std::uint32_t version, void* priv, common_handle_t* common,
@@ -151,7 +146,14 @@ int agc_get_param(isp_module_handle_t* handle, std::uint32_t id, void* value) {
 }
 
 int agc_process(isp_module_handle_t* handle) {
-  return kAgc.process(handle, mapFrame);
+  bool mapped = false;
+  return mapTones(handle, mapped);
+}
+
+int mapTones(isp_module_handle_t* handle, bool& mapped) {
+  static constexpr bool (*kVersions[])(Job) = {agc1_process, agc2_process, agc3_process};
+  mapped = false;
+  return kAgc.process(handle, [&mapped](Job job) { mapped = kVersions[job.version()](job); });
 }
 
 int setUpAgc(agc_version_t version, void* block, Y14* input, Y14* output,

@@ -21,10 +21,13 @@ inline constexpr Module kAgc = {
     .processWithoutData = {"data is null", kOk},
 };
 
-/// One frame of each version.
-void agc1_process(Job job);
-void agc2_process(Job job);
-void agc3_process(Job job);
+/// One frame of each version; false when it left the output as it was.
+bool agc1_process(Job job);
+bool agc2_process(Job job);
+bool agc3_process(Job job);
+
+/// `agc_process`, which also tells whether the frame was mapped into the output.
+int mapTones(isp_module_handle_t* handle, bool& mapped);
 
 /// The set-up of any version: installs `agc_handle` on its block, then lets `read` fill that from its
 /// section.

@@ -129,11 +129,11 @@ int prepare_data_for_next_agc_operation(agc_priv_handle_3_t* params) {
   return kOk;
 }
 
-void agc3_process(Job job) {
+bool agc3_process(Job job) {
   Params& params = job.params<Params>();
   if (!isComplete(&params) || params.detail_data == nullptr) {
     fail("data is null");
-    return;
+    return false;
   }
   const ImageSize size = job.size();
   get_histogram_status(params, job.input().data(), size);
@@ -141,14 +141,15 @@ void agc3_process(Job job) {
   for (const Step& step : kCurveSteps) {
     if (step.run(&params) != kOk) {
       fail(step.failure);
-      return;
+      return false;
     }
   }
   if (map_input_to_output_data(&params, &size, job.input().data(), job.output().data()) != kOk) {
     fail("map_input_to_output failed");
-  } else if (prepare_data_for_next_agc_operation(&params) != kOk) {
-    fail("prepare_data_for_next_agc_operate failed");
+    return false;
   }
+  if (prepare_data_for_next_agc_operation(&params) != kOk) fail("prepare_data_for_next_agc_operate failed");
+  return true;
 }
 
 }  // namespace talov7::isp

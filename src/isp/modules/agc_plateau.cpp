@@ -211,16 +211,16 @@ int agc2_get_map(const std::uint32_t* cumulative, const agc_priv_handle_2_t* par
   return kOk;
 }
 
-void agc1_process(Job job) {
+bool agc1_process(Job job) {
   const auto& params = job.params<agc_priv_handle_1_t>();
   auto* curve = static_cast<std::uint16_t*>(job.common().last_maplist);
   if (curve == nullptr) {
     fail({"data is null", job.step()});
-    return;
+    return false;
   }
   kAgc.debug({"agc_input_data[100]=%d", job.step()}, probe(job.input()));
   const std::optional<Cuts> cuts = measure(job, params.discardRatio, params.discardRatio);
-  if (!cuts) return;
+  if (!cuts) return false;
   kAgc.debug({"get_limit %d,%d", job.step()}, cuts->high, cuts->low);
 
   const std::uint32_t step = shareOf(job.size().count(), params.stepThdRatio);
@@ -228,19 +228,20 @@ void agc1_process(Job job) {
   for (std::uint32_t& bin : bins) bin = sum += std::min(bin, step);
   vectorisedFused<blendCurve1With<false>, blendCurve1With<true>>(params, *cuts, levelsAt(curve));
   mapImage<std::uint16_t>(job, levelsAt(curve));
+  return true;
 }
 
-void agc2_process(Job job) {
+bool agc2_process(Job job) {
   const auto& params = job.params<agc_priv_handle_2_t>();
   auto* curve = static_cast<std::uint32_t*>(job.common().last_maplist);
   if (curve == nullptr) {
     fail({"data is null", job.step()});
     fail({"agc_param = %p,last_maplist=%p,input_data=%p,output_data=%p", job.step()}, &params, curve,
          job.input().data(), job.output().data());
-    return;
+    return false;
   }
   const std::optional<Cuts> cuts = measure(job, params.lowDiscardRatio, params.highDiscardRatio);
-  if (!cuts) return;
+  if (!cuts) return false;
 
   const std::uint32_t maxStep = shareOf(job.size().count(), params.maxStepThdRatio);
   const std::uint32_t minStep = shareOf(job.size().count(), params.minStepThdRatio);
@@ -249,6 +250,7 @@ void agc2_process(Job job) {
   accumulateBetween(*cuts, minStep, maxStep);
   vectorised<blendCurve2>(levelsAt(bins), params, *cuts, levelsAt(curve));
   mapImage<std::uint32_t>(job, levelsAt(curve));
+  return true;
 }
 
 }  // namespace talov7::isp

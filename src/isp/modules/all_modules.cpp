@@ -46,6 +46,16 @@ void registerAll(std::span<const Registration> modules) {
   for (const Registration& module : modules) registerModule(module.slot, *module.handle);
 }
 
+/// Puts parameter blocks back as the process found them. A set-up writes only the fields that its
+/// configuration names, and a module keeps its history in its block, so without this the set-up after a
+/// release would take over values and history from the one before, as a first set-up never does. The second
+/// calibration is left out: a two-point calibration's low point is meant to outlast a set-up on the same
+/// tables.
+template <typename... Blocks>
+void forget(Blocks&... blocks) {
+  ((blocks = Blocks{}), ...);
+}
+
 std::uint16_t* asSamples(std::uint8_t* bytes) {
   return reinterpret_cast<std::uint16_t*>(bytes);
 }
@@ -116,6 +126,12 @@ int isp_module_destroy() {
   destroy_second_calibration_handle();
   destroy_second_correction_handle();
   destroy_bc_handle();
+  forget(k_calibration_priv_handle, b_calibration_priv_handle, kb_correction_priv_handle,
+         dp_calibration_priv_handle, dp_correction_priv_handle, hbc_priv_handle, vbc_priv_handle,
+         rmvc_calibration_priv_handle, rmvc_correction_priv_handle, tnr_priv_handle,
+         detail_extract_priv_handle, agc_priv_handle_1, agc_priv_handle_2, agc_priv_handle_3, dde_priv_handle,
+         pseudo_priv_handle, transform_priv_handle, zoom_priv_handle, crop_priv_handle, snr_priv_handle,
+         second_correction_priv_handle, bc_priv_handle, gamma_priv_handle);
   return kOk;
 }
 
@@ -125,6 +141,7 @@ int temp_module_destroy() {
   destroy_env_correct_handle();
   nuc_t_destroy();
   destroy_blurred_screen_handle();
+  forget(ktbt_priv_handle, env_priv_handle, nuc_t_priv_handle, blurred_screen_priv_handle);
   return kOk;
 }
 

@@ -1,5 +1,6 @@
 #include "isp/modules/second_calibration.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "isp/core/set_up.hpp"
@@ -169,6 +170,9 @@ int init_second_calibration_handle(std::uint16_t* input) {
 }
 
 int destroy_second_calibration_handle() {
+  // The tables that a calibration worked out belong to the set-up that it ran on.
+  std::fill(std::begin(second_cal_kt_array), std::end(second_cal_kt_array), 0);
+  std::fill(std::begin(second_cal_bt_array), std::end(second_cal_bt_array), 0);
   return second_calibration_destroy(&second_calibration_handle);
 }
 

@@ -174,7 +174,11 @@ int temp_correct(std::uint16_t tau, const Params1& params, float measured, float
 std::uint16_t recalc_tau(std::uint16_t tau, const Params1& params, float targetCelsius) {
   const float pressure = ruzuze::vapourPressure(params.hum, params.ta);
   kModule.debug("calculate vapor pressure=%f", pressure);
-  const float coefficient = ruzuze::humidityCoefficient(ruzuze::toKelvin(targetCelsius));
+  // The coefficient would drop from about -0.32 to 0 at the hottest target of the tables, and a map that
+  // warms past it would then read hundreds of degrees colder. It keeps its value there from there up, so
+  // that a warmer map never reads colder: here, unlike in the temperature library, it does not fall to 0.
+  const float coefficient =
+      ruzuze::humidityCoefficient(ruzuze::toKelvin(targetCelsius), ruzuze::AboveHottest::held);
   kModule.debug("calculate  coef=%f", coefficient);
   const double factor = ruzuze::humidityFactor(truncateTo<std::uint32_t>(pressure), params.dist, coefficient);
   kModule.debug("coef=%f", factor);

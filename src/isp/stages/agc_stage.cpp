@@ -1,6 +1,6 @@
 #include "isp/stages/agc_stage.hpp"
 
-#include "talov7/isp/modules/agc.hpp"
+#include "isp/modules/agc.hpp"
 
 namespace talov7::isp {
 
@@ -10,10 +10,14 @@ TQISPAGCPipline::TQISPAGCPipline(StageContext& context) : TQISPPipline(context, 
 }
 
 TQISPPipline::Outcome TQISPAGCPipline::work() {
-  return runModule(
+  bool mapped = false;
+  const Outcome outcome = runModule(
       agc_handle,
       {.label = "agc", .handleName = "agc_handle", .dump = {TQISPFetchAGC, "agc"}, .needsInput = true},
-      [] { return agc_process(&agc_handle); });
+      [&mapped] { return mapTones(&agc_handle, mapped); });
+  // A frame that the module could not map, such as one of a single level, goes on as it came: the module
+  // leaves its output as it was, and that is not this frame.
+  return outcome == Outcome::produced && !mapped ? producedUnchanged() : outcome;
 }
 
 }  // namespace talov7::isp

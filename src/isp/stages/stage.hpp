@@ -146,6 +146,14 @@ class TQISPPipline {
     return Outcome::produced;
   }
 
+  /// Hands the input on as this stage's result, which a failed frame finds in both frame buffers, as when
+  /// a module that writes nothing was handed a copy of the input in its output buffer.
+  Outcome producedUnchanged() {
+    keepFor(image_frame1, input_);
+    keepFor(image_frame2, input_);
+    return produced(input_);
+  }
+
   /// Notes that a failed frame finds `image` in `buffer`, when that is `image_frame1` or `image_frame2`.
   void keepFor(const Y14* buffer, const Y14* image) const;
 
