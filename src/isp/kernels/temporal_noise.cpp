@@ -1,6 +1,7 @@
 #include "isp/kernels/temporal_noise.hpp"
 
 #include <array>
+#include <bit>
 #include <numeric>
 #include <utility>
 
@@ -338,9 +339,15 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
     addAllTaps<Tap>(term.along, shiftedSums, sums, width, std::exchange(fresh, false));
   }
   if (fresh) std::fill_n(sums, width, 0U);
-  // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
-  const ExactMean mean(weightSum_);
-  for (int x = 0; x < width; ++x) means[x] = mean.ofSmallSum(sums[x]);
+  if (std::has_single_bit(weightSum_)) {
+    // As the weights of a binomial window add up: the division is a shift.
+    const int shift = std::countr_zero(weightSum_);
+    for (int x = 0; x < width; ++x) means[x] = static_cast<Y14>(sums[x] >> shift);
+  } else {
+    // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
+    const ExactMean mean(weightSum_);
+    for (int x = 0; x < width; ++x) means[x] = mean.ofSmallSum(sums[x]);
+  }
   lastFrame_ = frame.data();
   lastRow_ = y;
 }
