@@ -88,8 +88,8 @@ struct RampTable {
   alignas(64) std::array<float, kEntries> coefficients;
 };
 
-/// The tables of the four ramps of the pixel step; usable when they are all short enough, and `halves` when
-/// they all fit in their first halves.
+/// The tables of the four ramps of the pixel step; usable when they are all short enough, `halves` when they
+/// all fit in their first halves, and `shares` when every coefficient is a share from 0 to 1.
 struct RampTables {
   explicit RampTables(const Temporal_pixel_correction& curves)
       : usable(allFit(curves, RampTable::kEntries)),
@@ -97,7 +97,9 @@ struct RampTables {
         lowBig(tableOf(curves.low_frequency_component_big_matrix_delta_iir_coef)),
         lowSmall(tableOf(curves.low_frequency_component_small_matrix_delta_iir_coef)),
         highDetail(tableOf(curves.high_frequency_component_pixel_delta_delta_iir_coef)),
-        highSmall(tableOf(curves.high_frequency_component_small_matrix_delta_iir_coef)) {}
+        highSmall(tableOf(curves.high_frequency_component_small_matrix_delta_iir_coef)),
+        shares(sharesOnly(lowBig) && sharesOnly(lowSmall) && sharesOnly(highDetail) &&
+               sharesOnly(highSmall)) {}
 
   // Every change up to the lower end has `kmax`, the lower end's entry. Above it each change has its own
   // entry, and the last one lies at or beyond the upper end, so that it and every greater change have `kmin`.
@@ -119,12 +121,18 @@ struct RampTables {
     return table;
   }
 
+  static bool sharesOnly(const RampTable& table) {
+    return std::all_of(table.coefficients.begin(), table.coefficients.end(),
+                       [](float coefficient) { return coefficient >= 0.0F && coefficient <= 1.0F; });
+  }
+
   bool usable;
   bool halves;
   RampTable lowBig;
   RampTable lowSmall;
   RampTable highDetail;
   RampTable highSmall;
+  bool shares;
 };
 
 /// Blends a row of pixels with the row before them.
@@ -184,10 +192,14 @@ TALOV7_AVX2 inline __m256 lookUp(const RampTable& table, __m256i change) {
 
 /// `truncateBlend` of `share * before + (1 - share) * now`, in the same order. The maximum and the minimum
 /// instructions choose as its comparisons do, NaN included, where the compiler would choose after converting.
+/// With `kShares`, every share lies from 0 to 1: a blend of samples then lies between them, far within the
+/// bounds, and needs no choice.
+template <bool kShares>
 TALOV7_AVX2 inline __m256i blendEight(__m256 share, __m256i before, __m256i now) {
   const __m256 blend =
       _mm256_add_ps(_mm256_mul_ps(share, _mm256_cvtepi32_ps(before)),
                     _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0F), share), _mm256_cvtepi32_ps(now)));
+  if constexpr (kShares) return _mm256_cvttps_epi32(blend);
   const __m256 bounded = _mm256_max_ps(blend, _mm256_set1_ps(-kBlendLimit));
   return _mm256_cvttps_epi32(_mm256_min_ps(bounded, _mm256_set1_ps(kBlendLimit)));
 }
@@ -195,7 +207,7 @@ TALOV7_AVX2 inline __m256i blendEight(__m256 share, __m256i before, __m256i now)
 /// The coefficients and the blend of eight pixels at a time, kept in registers, up to the last whole eight;
 /// says how many pixels it did. `smallerOf(a, b)` is `a < b ? a : b`, which is what the minimum instructions
 /// do, also with NaN and zeros.
-template <bool kHalf>
+template <bool kHalf, bool kShares>
 TALOV7_AVX2 int blendByEights(RowWithMeans now, RowWithMeans before, const RampTables& tables,
                               Y14* __restrict out, int width) {
   constexpr int kLanes = 8;
@@ -215,9 +227,9 @@ TALOV7_AVX2 int blendByEights(RowWithMeans now, RowWithMeans before, const RampT
         _mm256_min_ps(lookUp<kHalf>(tables.lowBig, bigChange), lookUp<kHalf>(tables.lowSmall, smallChange));
     const __m256 high = _mm256_min_ps(lookUp<kHalf>(tables.highDetail, detailChange),
                                       lookUp<kHalf>(tables.highSmall, smallChange));
-    const __m256i sum = _mm256_add_epi32(
-        blendEight(low, beforeBig, nowBig),
-        blendEight(high, _mm256_sub_epi32(beforeValue, beforeBig), _mm256_sub_epi32(nowValue, nowBig)));
+    const __m256i sum = _mm256_add_epi32(blendEight<kShares>(low, beforeBig, nowBig),
+                                         blendEight<kShares>(high, _mm256_sub_epi32(beforeValue, beforeBig),
+                                                             _mm256_sub_epi32(nowValue, nowBig)));
     const __m256i clamped =
         _mm256_max_epi32(_mm256_min_epi32(sum, _mm256_set1_epi32(kY14Max)), _mm256_setzero_si256());
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
@@ -231,9 +243,11 @@ TALOV7_AVX2 void blendRowAvx2(RowWithMeans current, RowWithMeans last,
                               Y14* __restrict out, int width) {
   int done = 0;
   if (tables.halves) {
-    done = blendByEights<true>(current, last, tables, out, width);
+    done = tables.shares ? blendByEights<true, true>(current, last, tables, out, width)
+                         : blendByEights<true, false>(current, last, tables, out, width);
   } else if (tables.usable) {
-    done = blendByEights<false>(current, last, tables, out, width);
+    done = tables.shares ? blendByEights<false, true>(current, last, tables, out, width)
+                         : blendByEights<false, false>(current, last, tables, out, width);
   }
   blendRowByRamps(current.from(done), last.from(done), curves, out + done, width - done);
 }
