@@ -13,6 +13,7 @@ namespace {
 using Block = tnr_priv_handle_t;
 
 constexpr std::uint32_t kFullWeight = 65535;
+constexpr auto kTop = static_cast<Y14>(kY14Max);
 
 template <typename... Pointees>
 bool anyMissing(const Pointees*... pointers) {
@@ -115,7 +116,17 @@ class BandRow {
                          coefficient * static_cast<float>(averages.last);
     const int shift = clampY14(truncateBlend(target)) - averages.current;
     Y14* output = outputFrame + start_;
-    for (int x = 0; x < width_; ++x) output[x] = clampY14(current_[x] + shift);
+    // Each sample moves as far as the range lets it, in 16 bits: raised by `shift` where it lies no higher
+    // than the room below the top, or lowered by it where it lies at least as high.
+    if (shift >= 0) {
+      const auto room = static_cast<Y14>(kY14Max - shift);
+      for (int x = 0; x < width_; ++x) output[x] = static_cast<Y14>(std::min(current_[x], room) + shift);
+    } else {
+      const auto fall = static_cast<Y14>(-shift);
+      for (int x = 0; x < width_; ++x) {
+        output[x] = std::min(static_cast<Y14>(std::max(current_[x], fall) - fall), kTop);
+      }
+    }
   }
 
  private:
