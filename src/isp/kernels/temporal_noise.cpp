@@ -119,6 +119,9 @@ struct RampTable {
 
   std::int32_t lower;
   alignas(64) std::array<float, kEntries> coefficients;
+  /// The first half of the entries, each at the place that the low three bits of its change pick, which are
+  /// all that a permute of eight reads: so a change bounded to the first half picks its entry as it is.
+  alignas(32) std::array<float, kEntries / 2> turned;
 };
 
 /// The tables of the four ramps of the pixel step; usable when they are all short enough, `halves` when they
@@ -148,9 +151,11 @@ struct RampTables {
   }
 
   static RampTable tableOf(const IIR_COEF& curve) {
-    RampTable table{.lower = curve.delta_min, .coefficients = {}};
+    RampTable table{.lower = curve.delta_min, .coefficients = {}, .turned = {}};
     for (int i = 0; i < RampTable::kEntries; ++i)
       table.coefficients[i] = iirCoefficient(curve, table.lower + i);
+    for (int i = 0; i < RampTable::kEntries / 2; ++i)
+      table.turned[(table.lower + i) % (RampTable::kEntries / 2)] = table.coefficients[i];
     return table;
   }
 
@@ -213,11 +218,15 @@ TALOV7_AVX2 inline __m256i eightSamples(const Y14* row) {
 template <bool kHalf>
 TALOV7_AVX2 inline __m256 lookUp(const RampTable& table, __m256i change) {
   constexpr int kLast = kHalf ? RampTable::kEntries / 2 - 1 : RampTable::kEntries - 1;
+  if constexpr (kHalf) {
+    const __m256i bounded = _mm256_min_epi32(_mm256_max_epi32(change, _mm256_set1_epi32(table.lower)),
+                                             _mm256_set1_epi32(table.lower + kLast));
+    return _mm256_permutevar8x32_ps(_mm256_load_ps(table.turned.data()), bounded);
+  }
   const __m256i entry = _mm256_min_epi32(
       _mm256_max_epi32(_mm256_sub_epi32(change, _mm256_set1_epi32(table.lower)), _mm256_setzero_si256()),
       _mm256_set1_epi32(kLast));
   const __m256 first = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data()), entry);
-  if constexpr (kHalf) return first;
   const __m256 second = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data() + 8), entry);
   const __m256i inSecond = _mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7));
   return _mm256_blendv_ps(first, second, _mm256_castsi256_ps(inSecond));
