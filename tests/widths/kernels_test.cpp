@@ -1,6 +1,7 @@
 // The kernels that the compiler builds for each width, against their plain form, on the frames and sizes of
 // `every_width.hpp` and their parameters at their ends.
 
+#include <bit>
 #include <cstring>
 
 #include "isp/core/gaussian_blur.hpp"
@@ -9,6 +10,7 @@
 #include "isp/kernels/display.hpp"
 #include "isp/kernels/histogram.hpp"
 #include "isp/kernels/stripes.hpp"
+#include "isp/modules/tnr.hpp"
 #include "talov7/ir/rirudov.hpp"
 #include "talov7/ir/ruzuze.hpp"
 #include "talov7/ir/vadozaess.hpp"
@@ -78,6 +80,41 @@ TEST(Kernels, HistogramSearchAndMappingGiveTheSameAtEveryWidth) {
           return std::tuple(first, second, narrow, wide);
         },
         nameOf(size, frame));
+  });
+}
+
+// Each frame against itself moved by a little noise, so that rows hold still pixels and moved ones; the
+// thresholds at their ends take none, a change of 2^15 only from 32769 on, and every pixel.
+TEST(Kernels, TheBandStepGivesTheSameAtEveryWidth) {
+  const std::uint16_t thresholds[] = {0, 1, 10, 32768, 32769, 65535};
+  forEachFrame(21, [&](Size size, const Frame& frame) {
+    Samples moved = randomSamples(frame.samples.size(), 0, 12, 22);
+    for (std::size_t i = 0; i < moved.size(); ++i)
+      moved[i] = frame.samples[i] + (i % 5 == 0 ? 32768 : moved[i]);
+    for (const std::uint16_t threshold : thresholds) {
+      expectSameAtEveryWidth(
+          [&] {
+            Samples current = moved;
+            Samples last = frame.samples;
+            std::vector<float> coefficients(size.height);
+            tnr_priv_handle_t block;
+            block.band = {
+                .threshold_diff = threshold, .threshold_num_ratio = 0.25F, .iir_coef = {0.5F, 0, 6, 1}};
+            block.iir_row_array = coefficients.data();
+            block.current_frame = current.data();
+            block.last_frame = last.data();
+            Samples out(current.size());
+            EXPECT_EQ(correct_temporal_horizontal_band_process(&block, {size.width, size.height}, out.data()),
+                      0);
+            for (const float coefficient : coefficients) {
+              const auto bits = std::bit_cast<std::uint32_t>(coefficient);
+              out.insert(out.end(),
+                         {static_cast<std::uint16_t>(bits), static_cast<std::uint16_t>(bits >> 16)});
+            }
+            return out;
+          },
+          nameOf(size, frame) + ", threshold " + std::to_string(threshold));
+    }
   });
 }
 

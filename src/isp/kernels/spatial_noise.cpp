@@ -273,6 +273,8 @@ TALOV7_AVX2 void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& p
   // From above the frame, where its first row repeats, so that the first rows find the pairs above them.
   const float* rows[kReach + 1];
   for (int i = 0; i <= kReach; ++i) rows[i] = smoothedRow(scratch, size, i - kReach) + x;
+  const std::size_t stride = rowStride(size.width);
+  const float* const lastRow = smoothedRow(scratch, size, size.height - 1) + x;
   __m256 centre = _mm256_loadu_ps(rows[0]);
   __m256 weights[kReach];
   __m256 pulls[kReach];
@@ -299,7 +301,8 @@ TALOV7_AVX2 void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& p
     pullsAbove[kReach - 1] = pulls[kReach - 1];
     // The next row's pairs, while the division runs.
     for (int i = 0; i < kReach; ++i) rows[i] = rows[i + 1];
-    rows[kReach] = smoothedRow(scratch, size, y + kReach + 1) + x;
+    // The row below the last one taken; below the frame, its last row repeats.
+    rows[kReach] = rows[kReach - 1] == lastRow ? lastRow : rows[kReach - 1] + stride;
     const __m256 next = _mm256_loadu_ps(rows[0]);
     for (int distance = 1; distance <= kReach; ++distance) {
       pairEight(next, rows[distance], inverseEdgeSquared, spatial[distance - 1], weights[distance - 1],

@@ -57,6 +57,39 @@ void addAllTaps(std::span<const Tap> taps, Source source, std::uint32_t* sums, i
   if (fresh) std::fill_n(sums, width, 0U);
 }
 
+/// The means of a group of `kCount` taps straight from their samples, with no row of sums between them.
+template <bool kUnit, typename Samples, std::size_t kCount, typename Mean>
+void meansOfGroup(const Samples& samples, const std::array<std::uint32_t, kCount>& weights, Mean mean,
+                  Y14* __restrict means, int width) {
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < kCount; ++i) sum += kUnit ? samples[i][x] : weights[i] * samples[i][x];
+    means[x] = mean(sum);
+  }
+}
+
+template <std::size_t kCount, typename Tap, typename Mean>
+void meansOfTaps(std::span<const Tap> taps, const std::uint32_t* columnSums, Mean mean, Y14* means,
+                 int width) {
+  std::array<const std::uint32_t*, kCount> samples{};
+  std::array<std::uint32_t, kCount> weights{};
+  bool unit = true;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    samples[i] = columnSums + taps[i].offset;
+    weights[i] = taps[i].weight;
+    unit = unit && weights[i] == 1;
+  }
+  unit ? meansOfGroup<true>(samples, weights, mean, means, width)
+       : meansOfGroup<false>(samples, weights, mean, means, width);
+}
+
+/// Whether `meansOfTaps` takes a window's means from its column sums: a window of one term with as many taps
+/// along as one group holds.
+template <typename Term>
+bool meansFromColumns(const std::vector<Term>& terms) {
+  return terms.size() == 1 && (terms[0].along.size() == 3 || terms[0].along.size() == 5);
+}
+
 struct RowWithMeans {
   const Y14* value;
   const Y14* small;
@@ -298,6 +331,7 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   };
   const auto shiftedSums = [&](int dx) { return columnSums + dx; };
 
+  const bool direct = meansFromColumns(terms_);
   bool fresh = true;
   if (slides(frame, y)) {
     const int reach = terms_[0].down.back().offset;
@@ -309,12 +343,28 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
   for (const Term& term : terms_) {
     if (!slides(frame, y)) addAllTaps<Tap>(term.down, frameRow, columnSums, width, true);
     columnSums_.repeatBorder();
-    addAllTaps<Tap>(term.along, shiftedSums, sums, width, std::exchange(fresh, false));
+    if (!direct) addAllTaps<Tap>(term.along, shiftedSums, sums, width, std::exchange(fresh, false));
   }
-  if (fresh) std::fill_n(sums, width, 0U);
-  // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
-  const ExactMean mean(weightSum_);
-  for (int x = 0; x < width; ++x) means[x] = mean.ofSmallSum(sums[x]);
+  if (fresh && !direct) std::fill_n(sums, width, 0U);
+  const auto takeMeans = [&](auto mean) {
+    const std::span<const Tap> along = direct ? terms_[0].along : std::span<const Tap>();
+    if (along.size() == 3) {
+      meansOfTaps<3>(along, columnSums, mean, means, width);
+    } else if (along.size() == 5) {
+      meansOfTaps<5>(along, columnSums, mean, means, width);
+    } else {
+      for (int x = 0; x < width; ++x) means[x] = mean(sums[x]);
+    }
+  };
+  if (std::has_single_bit(weightSum_)) {
+    // As the weights of a binomial window add up: the division is a shift.
+    const int shift = std::countr_zero(weightSum_);
+    takeMeans([shift](std::uint32_t sum) { return static_cast<Y14>(sum >> shift); });
+  } else {
+    // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
+    const ExactMean mean(weightSum_);
+    takeMeans([mean](std::uint32_t sum) { return mean.ofSmallSum(sum); });
+  }
   lastFrame_ = frame.data();
   lastRow_ = y;
 }

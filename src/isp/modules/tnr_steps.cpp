@@ -5,6 +5,7 @@
 
 #include "isp/kernels/temporal_noise.hpp"
 #include "isp/modules/tnr.hpp"
+#include "platform/intrinsics.hpp"
 #include "platform/vectorised.hpp"
 
 namespace talov7::isp {
@@ -13,6 +14,7 @@ namespace {
 using Block = tnr_priv_handle_t;
 
 constexpr std::uint32_t kFullWeight = 65535;
+constexpr auto kTop = static_cast<Y14>(kY14Max);
 
 template <typename... Pointees>
 bool anyMissing(const Pointees*... pointers) {
@@ -63,6 +65,14 @@ PixelWithMeans lastPixel(const Block& block, std::uint32_t index) {
           block.last_frame_filtered_data_of_big_matrix[index]};
 }
 
+/// What the band step adds up over the still pixels of a row.
+struct StillSums {
+  std::uint32_t count = 0;
+  std::int32_t change = 0;
+  std::uint32_t current = 0;
+  std::uint32_t last = 0;
+};
+
 /// One row in the band step.
 class BandRow {
  public:
@@ -75,14 +85,15 @@ class BandRow {
   std::int16_t change(int x) const { return static_cast<std::int16_t>(last_[x] - current_[x]); }
 
   /// The means of the still pixels and the row's coefficient; all 0 when too much of the row has moved.
+  /// `sums` holds those of the pixels before `from`.
   template <typename Changes>
-  RowAverages measure(const Temporal_horizontal_band_correction& band, Changes changeAt,
-                      float& coefficient) const {
-    std::uint32_t count = 0;
-    std::int32_t changeSum = 0;
-    std::uint32_t currentSum = 0;
-    std::uint32_t lastSum = 0;
-    for (int x = 0; x < width_; ++x) {
+  RowAverages measure(const Temporal_horizontal_band_correction& band, Changes changeAt, float& coefficient,
+                      int from = 0, StillSums sums = {}) const {
+    std::uint32_t count = sums.count;
+    std::int32_t changeSum = sums.change;
+    std::uint32_t currentSum = sums.current;
+    std::uint32_t lastSum = sums.last;
+    for (int x = from; x < width_; ++x) {
       const int changed = changeAt(x);
       const int still = std::abs(changed) < band.threshold_diff;
       count += still;
@@ -115,7 +126,17 @@ class BandRow {
                          coefficient * static_cast<float>(averages.last);
     const int shift = clampY14(truncateBlend(target)) - averages.current;
     Y14* output = outputFrame + start_;
-    for (int x = 0; x < width_; ++x) output[x] = clampY14(current_[x] + shift);
+    // Each sample moves as far as the range lets it, in 16 bits: raised by `shift` where it lies no higher
+    // than the room below the top, or lowered by it where it lies at least as high.
+    if (shift >= 0) {
+      const auto room = static_cast<Y14>(kY14Max - shift);
+      for (int x = 0; x < width_; ++x) output[x] = static_cast<Y14>(std::min(current_[x], room) + shift);
+    } else {
+      const auto fall = static_cast<Y14>(-shift);
+      for (int x = 0; x < width_; ++x) {
+        output[x] = std::min(static_cast<Y14>(std::max(current_[x], fall) - fall), kTop);
+      }
+    }
   }
 
  private:
@@ -125,15 +146,79 @@ class BandRow {
   const Y14* last_;
 };
 
+/// Adds up the still pixels at the start of a row, of `current` and `last`, into `sums`, and says how many
+/// pixels it took.
+using FirstStillSums = int (*)(const Y14* current, const Y14* last, int width, std::uint16_t threshold,
+                               StillSums& sums);
+
+/// The portable kernels leave every pixel to `BandRow::measure`.
+int noFirstSums(const Y14*, const Y14*, int, std::uint16_t, StillSums&) {
+  return 0;
+}
+
+template <FirstStillSums kFirstSums>
 TALOV7_VECTORISED void steadyRows(const Block& block, ImageSize size, Y14* output) {
   for (std::uint16_t y = 0; y < size.height; ++y) {
     const BandRow row(block, size, y);
+    const std::size_t start = indexOf(size, {0, y});
+    StillSums sums;
+    const int done = kFirstSums(block.current_frame + start, block.last_frame + start, size.width,
+                                block.band.threshold_diff, sums);
     float& coefficient = block.iir_row_array[y];
     const RowAverages averages = row.measure(
-        block.band, [&row](int x) { return row.change(x); }, coefficient);
+        block.band, [&row](int x) { return row.change(x); }, coefficient, done, sums);
     row.steady(averages, coefficient, output);
   }
 }
+
+#ifdef TALOV7_WIDTH_KERNELS
+
+TALOV7_AVX2 inline std::int32_t sumOfLanes(__m256i lanes) {
+  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+  return _mm_cvtsi128_si32(sum);
+}
+
+/// The still pixels' sums sixteen at a time, in 16-bit lanes, up to the last whole sixteen. A change of
+/// -2^15 has the size 2^15, which the absolute value gives as unsigned. The counts of each lane stay far
+/// below 2^15, and the sums of samples are widened to 32 bits, where they add up as the scalar ones do.
+TALOV7_AVX2 int stillSumsBySixteens(const Y14* current, const Y14* last, int width, std::uint16_t threshold,
+                                    StillSums& sums) {
+  constexpr int kLanes = 16;
+  // Below a threshold of 0 nothing is still.
+  if (threshold == 0) return 0;
+  const __m256i highestStill = _mm256_set1_epi16(static_cast<std::int16_t>(threshold - 1));
+  const __m256i ones = _mm256_set1_epi16(1);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i counts = zero;
+  __m256i changes = zero;
+  __m256i currents = zero;
+  __m256i lasts = zero;
+  int x = 0;
+  for (; x + kLanes <= width; x += kLanes) {
+    const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(current + x));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last + x));
+    const __m256i changed = _mm256_sub_epi16(before, now);
+    const __m256i size = _mm256_abs_epi16(changed);
+    const __m256i still = _mm256_cmpeq_epi16(_mm256_min_epu16(size, highestStill), size);
+    counts = _mm256_sub_epi16(counts, still);
+    changes = _mm256_add_epi32(changes, _mm256_madd_epi16(_mm256_and_si256(changed, still), ones));
+    const __m256i nowStill = _mm256_and_si256(now, still);
+    const __m256i beforeStill = _mm256_and_si256(before, still);
+    currents = _mm256_add_epi32(currents, _mm256_add_epi32(_mm256_unpacklo_epi16(nowStill, zero),
+                                                           _mm256_unpackhi_epi16(nowStill, zero)));
+    lasts = _mm256_add_epi32(lasts, _mm256_add_epi32(_mm256_unpacklo_epi16(beforeStill, zero),
+                                                     _mm256_unpackhi_epi16(beforeStill, zero)));
+  }
+  sums.count += static_cast<std::uint32_t>(sumOfLanes(_mm256_madd_epi16(counts, ones)));
+  sums.change += sumOfLanes(changes);
+  sums.current += static_cast<std::uint32_t>(sumOfLanes(currents));
+  sums.last += static_cast<std::uint32_t>(sumOfLanes(lasts));
+  return x;
+}
+
+#endif
 
 }  // namespace
 
@@ -242,7 +327,12 @@ int use_matrix_filter_first_frame(Block* priv, ImageSize size) {
 
 int correct_temporal_horizontal_band_process(Block* priv, ImageSize size, Y14* output) {
   if (output == nullptr || !hasRows(priv)) return missingData();
-  vectorised<steadyRows>(*priv, size, output);
+#ifdef TALOV7_WIDTH_KERNELS
+  byWidth<steadyRows<noFirstSums>, steadyRows<stillSumsBySixteens>, steadyRows<stillSumsBySixteens>>(
+      *priv, size, output);
+#else
+  vectorised<steadyRows<noFirstSums>>(*priv, size, output);
+#endif
   return kOk;
 }
 
