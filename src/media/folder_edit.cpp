@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,8 +193,7 @@ bool isRunning(const std::string& owner) {
 
 /// Whether another process of that number is running; for the hidden files that only a number names.
 bool runsElsewhere(std::int64_t process) {
-  if (process <= 0 || process == getpid() || process > INT32_MAX) return false;
-  return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+  return process != getpid() && files::processRuns(process);
 }
 
 /// A hidden name beside the file, with this process's name and a count.

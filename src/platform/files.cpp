@@ -103,8 +103,7 @@ bool isBeingWritten(std::string_view name, int file) {
   name.remove_prefix(std::min(name.size(), kTemporaryPrefix.size()));
   long long process = 0;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), process);
-  const bool runs = error == std::errc() && process > 0 && process <= INT32_MAX &&
-                    (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
+  const bool runs = error == std::errc() && processRuns(process);
   struct stat status {};
   return runs && ::fstat(file, &status) == 0 &&
          Clock::wallTime() - std::chrono::system_clock::from_time_t(status.st_mtime) < kLongestWrite;
@@ -165,6 +164,11 @@ bool replace(const Path& path, std::span<const std::uint8_t> bytes) {
 
 bool locksAreRefused(int error) {
   return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+bool processRuns(std::int64_t process) {
+  return process > 0 && process <= INT32_MAX &&
+         (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
 }
 
 bool isTemporaryName(std::string_view name) {

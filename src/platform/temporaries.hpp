@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ bool isTemporaryName(std::string_view name);
 /// Whether `flock` failed because the file system keeps no locks (a network file system without a lock
 /// service), rather than because of the file.
 bool locksAreRefused(int error);
+
+/// Whether a process of that number runs on this machine: it exists, whether or not it may be signalled.
+bool processRuns(std::int64_t process);
 
 /// Who may still be writing a temporary: only a process that holds its lock, or also one of an earlier
 /// version, which wrote without a lock, while it runs and for a few minutes at most.
