@@ -147,8 +147,18 @@ constexpr int kRingPairs = kReach + 1;
 constexpr std::size_t kPairRows = kReach * (1 + kRingPairs);
 constexpr std::size_t kPairMargin = wholeCacheLines<float>(kReach);
 
+/// The first pass works out its pairs from this pixel on: the 32 bytes before pixel 0 hold those that the
+/// first pixels reach back to, and from there every vector of up to eight floats is stored on a boundary of
+/// its size, none across two cache lines.
+constexpr int kPairsFrom = -8;
+static_assert(-kPairsFrom >= kReach && -kPairsFrom <= static_cast<int>(kPairMargin));
+
+/// The widest vector of the kernels written by hand, in floats: they work out whole vectors, also past the
+/// end of a row, into the room that this leaves.
+constexpr int kLanes = 8;
+
 std::size_t pairStride(int width) {
-  return wholeCacheLines<float>(kPairMargin + width + kReach);
+  return wholeCacheLines<float>(kPairMargin + width + kLanes);
 }
 
 PairRows pairRow(Snr3Scratch& scratch, int width, std::size_t row) {
@@ -157,9 +167,11 @@ PairRows pairRow(Snr3Scratch& scratch, int width, std::size_t row) {
 }
 
 /// The first pass's pairs of pixels `distance` apart in the row: entry x holds pixel x and x + distance. From
-/// −`kReach` on, so that entry x − distance holds pixel x and its neighbour at −distance.
-PairRows pairsAlong(Snr3Scratch& scratch, int width, int distance) {
-  return pairRow(scratch, width, distance - 1) + static_cast<int>(kPairMargin);
+/// `kPairsFrom` on, so that entry x − distance holds pixel x and its neighbour at −distance. Those of `row` 1
+/// are of the row after, and take rows of pairs that the second pass uses only later.
+PairRows pairsAlong(Snr3Scratch& scratch, int width, int distance, int row = 0) {
+  static_assert(kPairRows >= 2 * kReach);
+  return pairRow(scratch, width, row * kReach + distance - 1) + static_cast<int>(kPairMargin);
 }
 
 /// The second pass's pairs of rows y and y + `distance`.
@@ -168,8 +180,11 @@ PairRows pairsAcross(Snr3Scratch& scratch, int width, int distance, int y) {
   return pairRow(scratch, width, kReach + (distance - 1) * kRingPairs + slot);
 }
 
+/// The rows of the first pass, a cache line further apart than they need: the second pass walks down the
+/// columns, and rows of a power of two bytes would all fall into the few sets of the cache that their place
+/// in a line gives, and push each other out.
 std::size_t rowStride(int width) {
-  return wholeCacheLines<float>(width);
+  return wholeCacheLines<float>(width) + wholeCacheLines<float>(1);
 }
 
 /// Row `y` of the first pass, or the nearest row of the frame.
@@ -189,7 +204,7 @@ void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3Scratch& scratch, f
   }
   for (int distance = 1; distance <= kReach; ++distance) {
     pairUp(pass.centre, pass.centre + distance, pass.inverseEdgeSquared, pass.weightAt(distance),
-           pairsAlong(scratch, width, distance), -kReach, width);
+           pairsAlong(scratch, width, distance), kPairsFrom, width);
   }
   pass.usePairs(
       [&](int offset) { return pairsAlong(scratch, width, std::abs(offset)) + std::min(offset, 0); });
@@ -324,7 +339,6 @@ TALOV7_AVX2 void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& p
 /// In strips of eight columns, the last of which overlaps the one before it where the width is no multiple of
 /// eight: a column's results do not depend on the strip.
 TALOV7_AVX2 void smoothInStrips(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
-  constexpr int kLanes = 8;
   if (!pass.paired || size.width < kLanes) {
     smoothAllRows(scratch, size, pass, out);
     return;
@@ -340,10 +354,126 @@ void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* o
   byWidth<smoothAllRows, smoothInStrips, smoothInStrips>(scratch, size, pass, out);
 }
 
+/// Row `in` in floats, and its border.
+TALOV7_AVX2 void takeRow(const Y14* in, int width, PaddedRow<float>& padded) {
+  float* const row = padded.data();
+  int x = 0;
+  for (; x + kLanes <= width; x += kLanes) {
+    const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    _mm256_storeu_ps(row + x, _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(samples)));
+  }
+  for (; x < width; ++x) row[x] = in[x];
+  padded.repeatBorder();
+}
+
+/// A pass's parameters, in every lane.
+struct PassInVectors {
+  TALOV7_AVX2 explicit PassInVectors(const Pass& pass)
+      : inverseEdgeSquared(_mm256_set1_ps(pass.inverseEdgeSquared)), strength(_mm256_set1_ps(pass.strength)) {
+    for (int distance = 1; distance <= kReach; ++distance) {
+      spatial[distance - 1] = _mm256_set1_ps(pass.weightAt(distance));
+    }
+  }
+
+  __m256 inverseEdgeSquared;
+  __m256 strength;
+  __m256 spatial[kReach];
+};
+
+/// The pairs of the eight pixels from x with the pixels after them, at each distance, as `pairUp` gives them.
+TALOV7_AVX2 inline void pairUpEight(const float* row, int x, const PassInVectors& pass,
+                                    const PairRows* pairs) {
+  const __m256 first = _mm256_loadu_ps(row + x);
+  for (int i = 0; i < kReach; ++i) {
+    __m256 weight;
+    __m256 pull;
+    pairEight(first, row + x + i + 1, pass.inverseEdgeSquared, pass.spatial[i], weight, pull);
+    _mm256_storeu_ps(pairs[i].weights + x, weight);
+    _mm256_storeu_ps(pairs[i].pulls + x, pull);
+  }
+}
+
+/// The eight pixels from x as `smoothedByPairs` gives them: the pairs before x from the furthest, then those
+/// after it.
+template <bool kWhole>
+TALOV7_AVX2 inline void smoothEight(const float* row, int x, const PassInVectors& pass, const PairRows* pairs,
+                                    float* out) {
+  __m256 before = _mm256_loadu_ps(pairs[kReach - 1].pulls + x - kReach);
+  __m256 weightSum =
+      _mm256_add_ps(_mm256_set1_ps(1.0F), _mm256_loadu_ps(pairs[kReach - 1].weights + x - kReach));
+  for (int i = kReach - 2; i >= 0; --i) {
+    before = _mm256_add_ps(before, _mm256_loadu_ps(pairs[i].pulls + x - i - 1));
+    weightSum = _mm256_add_ps(weightSum, _mm256_loadu_ps(pairs[i].weights + x - i - 1));
+  }
+  __m256 pull = _mm256_sub_ps(_mm256_loadu_ps(pairs[0].pulls + x), before);
+  for (int i = 1; i < kReach; ++i) pull = _mm256_add_ps(pull, _mm256_loadu_ps(pairs[i].pulls + x));
+  for (int i = 0; i < kReach; ++i)
+    weightSum = _mm256_add_ps(weightSum, _mm256_loadu_ps(pairs[i].weights + x));
+  if (!kWhole) pull = _mm256_mul_ps(pass.strength, pull);
+  _mm256_storeu_ps(out + x, _mm256_add_ps(_mm256_loadu_ps(row + x), _mm256_div_ps(pull, weightSum)));
+}
+
+/// The first pass, a row at a time as `smoothAlongRow` gives it, in whole vectors of eight pixels: the last
+/// may run past the row into the room that the scratch leaves there. While it smooths a row it works out the
+/// pairs of the next one into rows of pairs of their own, so that the multiplications of the one and the
+/// additions of the other share the processor's pipes, and no load waits for a store that is still on its
+/// way to the cache.
+template <bool kWhole>
+TALOV7_AVX2 void smoothRowsInVectors(std::span<const Y14> in, ImageSize size, const Pass& along,
+                                     Snr3Scratch& scratch) {
+  const int width = size.width;
+  const PassInVectors pass(along);
+  PairRows pairs[2][kReach];
+  for (int distance = 1; distance <= kReach; ++distance) {
+    for (int row = 0; row < 2; ++row) pairs[row][distance - 1] = pairsAlong(scratch, width, distance, row);
+  }
+  PaddedRow<float>* const rows[2] = {&scratch.input, &scratch.nextInput};
+  takeRow(in.data(), width, *rows[0]);
+  for (int x = kPairsFrom; x < width; x += kLanes) pairUpEight(rows[0]->data(), x, pass, pairs[0]);
+  for (int y = 0; y < size.height; ++y) {
+    const int now = y % 2;
+    const int next = 1 - now;
+    const float* const row = rows[now]->data();
+    float* const out = smoothedRow(scratch, size, y);
+    if (y + 1 == size.height) {
+      for (int x = 0; x < width; x += kLanes) smoothEight<kWhole>(row, x, pass, pairs[now], out);
+      break;
+    }
+    takeRow(in.data() + static_cast<std::size_t>(y + 1) * width, width, *rows[next]);
+    const float* const nextRow = rows[next]->data();
+    // The pairs of the next row from `kPairsFrom`, one vector ahead of the pixels of this one.
+    int x = 0;
+    for (; x < width; x += kLanes) {
+      pairUpEight(nextRow, x + kPairsFrom, pass, pairs[next]);
+      smoothEight<kWhole>(row, x, pass, pairs[now], out);
+    }
+    pairUpEight(nextRow, x + kPairsFrom, pass, pairs[next]);
+  }
+}
+
+/// The first pass over the whole frame in vectors, where the pixels share their pairs.
+TALOV7_AVX2 void smoothAllAlongInVectors(std::span<const Y14> in, ImageSize size, const Pass& along,
+                                         Snr3Scratch& scratch) {
+  if (!along.paired) {
+    smoothAllAlong(in, size, along, scratch);
+    return;
+  }
+  along.strength == 1.0F ? smoothRowsInVectors<true>(in, size, along, scratch)
+                         : smoothRowsInVectors<false>(in, size, along, scratch);
+}
+
+void smoothAlong(std::span<const Y14> in, ImageSize size, const Pass& along, Snr3Scratch& scratch) {
+  byWidth<smoothAllAlong, smoothAllAlongInVectors, smoothAllAlongInVectors>(in, size, along, scratch);
+}
+
 #else
 
 void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* out) {
   vectorised<smoothAllRows>(scratch, size, pass, out);
+}
+
+void smoothAlong(std::span<const Y14> in, ImageSize size, const Pass& along, Snr3Scratch& scratch) {
+  vectorised<smoothAllAlong>(in, size, along, scratch);
 }
 
 #endif
@@ -364,8 +494,10 @@ SpatialWeights spatialWeights(float sigma_s) {
   return weights;
 }
 
+// The input rows have room past their end for the whole vectors of their last pixels and their neighbours.
 Snr3Scratch::Snr3Scratch(ImageSize size)
-    : input(size.width, kReach),
+    : input(size.width, kReach + kLanes),
+      nextInput(size.width, kReach + kLanes),
       smoothedRows(size.height * rowStride(size.width)),
       pairWeights(kPairRows * pairStride(size.width)),
       pairPulls(kPairRows * pairStride(size.width)) {}
@@ -387,7 +519,7 @@ void snr3(std::span<const Y14> in, std::span<Y14> out, const SpatialWeights& wei
   across.paired = canPair(across.weights);
 
   // The first pass is done before the second, so `out` may be `in`.
-  vectorised<smoothAllAlong>(in, size, along, scratch);
+  smoothAlong(in, size, along, scratch);
   smoothAcross(scratch, size, across, out.data());
 }
 

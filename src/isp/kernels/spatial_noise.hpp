@@ -25,9 +25,10 @@ SpatialWeights spatialWeights(float sigma_s);
 struct Snr3Scratch {
   explicit Snr3Scratch(ImageSize size);
 
-  explicit operator bool() const { return input && smoothedRows && pairWeights && pairPulls; }
+  explicit operator bool() const { return input && nextInput && smoothedRows && pairWeights && pairPulls; }
 
   PaddedRow<float> input;
+  PaddedRow<float> nextInput;  ///< The row after `input`, where a pass takes two rows at once.
   Buffer<float> smoothedRows;  ///< The rows of the first pass.
   Buffer<float> pairWeights;   ///< The weights that pairs of pixels give each other, in either pass.
   Buffer<float> pairPulls;  ///< Each of those weights times the step from one pixel of its pair to the other.
