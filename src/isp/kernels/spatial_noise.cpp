@@ -47,20 +47,28 @@ struct PairRows {
   PairRows operator+(int x) const { return {weights + x, pulls + x}; }
 };
 
-/// Pair x holds the samples x of `first` and of `second`.
-inline void pairUp(const float* first, const float* second, float inverseEdgeSquared, float spatial,
-                   float* __restrict weights, float* __restrict pulls, int from, int to) {
+/// Pair x of each distance d holds the samples x of `first` and of the row `d` after it, which may overlap:
+/// so one load of `first` serves every distance. Each row of pairs is a parameter of its own, which tells the
+/// compiler that none overlaps another.
+inline void pairUp(const float* first, const float* afterOne, const float* afterTwo, const float* afterThree,
+                   float inverseEdgeSquared, const std::array<float, 3>& spatial,
+                   float* __restrict weightsOne, float* __restrict pullsOne, float* __restrict weightsTwo,
+                   float* __restrict pullsTwo, float* __restrict weightsThree, float* __restrict pullsThree,
+                   int from, int to) {
   for (int x = from; x < to; ++x) {
-    const float step = second[x] - first[x];
-    const float weight = pairWeight(step, inverseEdgeSquared, spatial);
-    weights[x] = weight;
-    pulls[x] = weight * step;
+    const float stepOne = afterOne[x] - first[x];
+    const float stepTwo = afterTwo[x] - first[x];
+    const float stepThree = afterThree[x] - first[x];
+    const float weightOne = pairWeight(stepOne, inverseEdgeSquared, spatial[0]);
+    const float weightTwo = pairWeight(stepTwo, inverseEdgeSquared, spatial[1]);
+    const float weightThree = pairWeight(stepThree, inverseEdgeSquared, spatial[2]);
+    weightsOne[x] = weightOne;
+    pullsOne[x] = weightOne * stepOne;
+    weightsTwo[x] = weightTwo;
+    pullsTwo[x] = weightTwo * stepTwo;
+    weightsThree[x] = weightThree;
+    pullsThree[x] = weightThree * stepThree;
   }
-}
-
-inline void pairUp(const float* first, const float* second, float inverseEdgeSquared, float spatial,
-                   PairRows pairs, int from, int to) {
-  pairUp(first, second, inverseEdgeSquared, spatial, pairs.weights, pairs.pulls, from, to);
 }
 
 /// One direction of the filter, placed on one row.
@@ -126,6 +134,19 @@ struct Pass {
 
   /// The spatial weight at `distance`, which the offsets on both sides share.
   float weightAt(int distance) const { return weights[kReach + distance - 1]; }
+
+  /// The pairs from x = `from` to `to` of `first` with the row `after` gives at each distance, into the rows
+  /// of pairs that `pairs` gives for it.
+  template <typename After, typename Pairs>
+  void pairUp(const float* first, After after, Pairs pairs, int from, int to) const {
+    static_assert(kReach == 3);
+    const PairRows one = pairs(1);
+    const PairRows two = pairs(2);
+    const PairRows three = pairs(3);
+    isp::pairUp(first, after(1), after(2), after(3), inverseEdgeSquared,
+                {weightAt(1), weightAt(2), weightAt(3)}, one.weights, one.pulls, two.weights, two.pulls,
+                three.weights, three.pulls, from, to);
+  }
 };
 
 static_assert(kNeighbours[kReach] == 1, "the offsets run from −kReach to kReach without 0");
@@ -202,10 +223,9 @@ void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3Scratch& scratch, f
     for (int x = 0; x < width; ++x) out[x] = pass.smoothed(x);
     return;
   }
-  for (int distance = 1; distance <= kReach; ++distance) {
-    pairUp(pass.centre, pass.centre + distance, pass.inverseEdgeSquared, pass.weightAt(distance),
-           pairsAlong(scratch, width, distance), kPairsFrom, width);
-  }
+  pass.pairUp(
+      pass.centre, [&](int distance) { return pass.centre + distance; },
+      [&](int distance) { return pairsAlong(scratch, width, distance); }, kPairsFrom, width);
   pass.usePairs(
       [&](int offset) { return pairsAlong(scratch, width, std::abs(offset)) + std::min(offset, 0); });
   pass.smoothByPairs(width, [&](int x, float value) { out[x] = value; });
@@ -213,10 +233,9 @@ void smoothAlongRow(const Y14* in, int width, Pass pass, Snr3Scratch& scratch, f
 
 /// Works out the second pass's pairs of row `y` with the rows below it.
 void pairRows(Snr3Scratch& scratch, ImageSize size, int y, const Pass& pass) {
-  for (int distance = 1; distance <= kReach; ++distance) {
-    pairUp(smoothedRow(scratch, size, y), smoothedRow(scratch, size, y + distance), pass.inverseEdgeSquared,
-           pass.weightAt(distance), pairsAcross(scratch, size.width, distance, y), 0, size.width);
-  }
+  pass.pairUp(
+      smoothedRow(scratch, size, y), [&](int distance) { return smoothedRow(scratch, size, y + distance); },
+      [&](int distance) { return pairsAcross(scratch, size.width, distance, y); }, 0, size.width);
 }
 
 Y14 roundedUpFromHalf(float value) {
@@ -274,9 +293,12 @@ TALOV7_AVX2 inline void pairEight(__m256 first, const float* second, __m256 inve
 
 /// The second pass down a strip of eight columns from `x`. Walking down the strip, each row's pairs with the
 /// rows below are added at once to the sums of those rows, kept in registers: so no pair is stored, and the
-/// sums take their terms in the order of `smoothedByPairs`, the pairs with the rows above first.
+/// sums take their terms in the order of `smoothedByPairs`, the pairs with the rows above first. A function
+/// of its own, so that its loop is compiled the same whatever the caller holds beside it: inlined with the
+/// caller's other path, it came out a tenth slower.
 template <bool kWhole>
-TALOV7_AVX2 void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& pass, int x, Y14* out) {
+TALOV7_AVX2 [[gnu::noinline]] void smoothStrip(Snr3Scratch& scratch, ImageSize size, const Pass& pass, int x,
+                                               Y14* out) {
   static_assert(kReach == 3);
   const __m256 inverseEdgeSquared = _mm256_set1_ps(pass.inverseEdgeSquared);
   const __m256 spatial[kReach] = {_mm256_set1_ps(pass.weightAt(1)), _mm256_set1_ps(pass.weightAt(2)),
