@@ -376,8 +376,11 @@ void smoothAcross(Snr3Scratch& scratch, ImageSize size, const Pass& pass, Y14* o
   byWidth<smoothAllRows, smoothInStrips, smoothInStrips>(scratch, size, pass, out);
 }
 
-/// Row `in` in floats, and its border.
+/// Row `in` in floats, and its border as far as the vectors reach that give pixels of the row: its first
+/// pixel repeated from `kPairsFrom`, and its last for a vector after it. Further out only lanes past the row
+/// look.
 TALOV7_AVX2 void takeRow(const Y14* in, int width, PaddedRow<float>& padded) {
+  static_assert(-kPairsFrom <= kLanes && kReach <= kLanes);
   float* const row = padded.data();
   int x = 0;
   for (; x + kLanes <= width; x += kLanes) {
@@ -385,7 +388,8 @@ TALOV7_AVX2 void takeRow(const Y14* in, int width, PaddedRow<float>& padded) {
     _mm256_storeu_ps(row + x, _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(samples)));
   }
   for (; x < width; ++x) row[x] = in[x];
-  padded.repeatBorder();
+  _mm256_storeu_ps(row - kLanes, _mm256_set1_ps(row[0]));
+  _mm256_storeu_ps(row + width, _mm256_set1_ps(row[width - 1]));
 }
 
 /// A pass's parameters, in every lane.
