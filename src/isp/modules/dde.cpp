@@ -83,7 +83,12 @@ class CoefficientTable {
 
   explicit operator bool() const { return covers_; }
 
-  float operator[](std::int32_t size) const { return coefficients_[std::min(size, kLast)]; }
+  /// The entry of a detail.
+  static std::uint16_t entryOf(std::int16_t detail) {
+    return static_cast<std::uint16_t>(std::min(std::abs(int{detail}), kLast));
+  }
+
+  float operator[](std::uint16_t entry) const { return coefficients_[entry]; }
 
  private:
   bool covers_;
@@ -101,8 +106,21 @@ TALOV7_VECTORISED void enhanceSamples(std::span<const Y14> input, const std::int
                                       Y14* output) {
   const CoefficientTable<kFused> table(params);
   if (table) {
-    for (std::size_t i = 0; i < input.size(); ++i) {
-      output[i] = enhanced<kFused>(input[i], detail[i], table[std::abs(int{detail[i]})]);
+    // The look-ups go one at a time. They cost less in a pass of their own, on entries that a vector pass has
+    // worked out, than with each entry taken out of a vector; runs of a few kilobytes keep those in the
+    // cache.
+    constexpr std::size_t kRun = 1024;
+    std::uint16_t entries[kRun];
+    float coefficients[kRun];
+    for (std::size_t start = 0; start < input.size(); start += kRun) {
+      const std::size_t count = std::min(kRun, input.size() - start);
+      const std::int16_t* details = detail + start;
+      for (std::size_t i = 0; i < count; ++i) entries[i] = CoefficientTable<kFused>::entryOf(details[i]);
+#pragma GCC unroll 8
+      for (std::size_t i = 0; i < count; ++i) coefficients[i] = table[entries[i]];
+      for (std::size_t i = 0; i < count; ++i) {
+        output[start + i] = enhanced<kFused>(input[start + i], details[i], coefficients[i]);
+      }
     }
     return;
   }
