@@ -183,10 +183,11 @@ TALOV7_VECTORISED void blendCurve2(Levels<const std::uint32_t> cumulative, const
     }
     for (std::size_t i = ends.lastBegin; i < kY14Levels; ++i) blend(i, lastShare, asNumber);
   };
-  // Vectors before AVX-512 convert only signed integers, which serve as well while the counts and the curve
-  // fit.
+  // Vectors before AVX-512 convert only signed integers, which serve as well while the counts between the
+  // ends and the curve fit.
   std::uint32_t highest = 0;
-  for (std::size_t i = 0; i < kY14Levels; ++i) highest = std::max({highest, cumulative[i], curve[i]});
+  for (std::size_t i = 0; i < kY14Levels; ++i) highest = std::max(highest, curve[i]);
+  for (std::size_t i = ends.firstEnd; i < ends.lastBegin; ++i) highest = std::max(highest, cumulative[i]);
   if (highest <= INT32_MAX) {
     blendAll([](std::uint32_t value) { return static_cast<std::int32_t>(value); });
   } else {
