@@ -152,8 +152,8 @@ void blurFixedBorder(const std::uint16_t* input, ImageSize size, Out* output) {
   return highest;
 }
 
-/// Blurs the inner pixels of 14 bits from `first` up to `end` as far as a vector kernel goes, and says where
-/// it stopped.
+/// Blurs the inner pixels of 14 bits from `first` up to `end` as far as a vector kernel goes, into samples or
+/// details as `put` does, and says where it stopped.
 template <typename Out>
 using InnerKernel = std::size_t (*)(const std::uint16_t* input, std::size_t width, std::size_t first,
                                     std::size_t end, Out* output);
@@ -186,6 +186,7 @@ TALOV7_VECTORISED void blurFixed(const std::uint16_t* __restrict input, ImageSiz
   }
   blurFixedBorder(input, size, output);
 }
+
 #ifdef TALOV7_WIDTH_KERNELS
 
 TALOV7_AVX2 inline __m256i sixteenSamples(const std::uint16_t* samples) {
@@ -211,7 +212,8 @@ TALOV7_AVX2 inline __m256i weighEight(__m256i left, __m256i right, __m256i befor
 
 /// The inner pixels from `first` up to `end`, sixteen at a time in 16-bit lanes; says where it stopped. With
 /// samples of 14 bits, the sums of the samples above and below stay within 15 bits, so each multiply-add of a
-/// pair with its weights is one of whole numbers, and the total, below 2^22, is that of `weighFixed`.
+/// pair with its weights is one of whole numbers, and the total, below 2^22, is that of `weighFixed`. Details
+/// are the samples less that, in 16 bits.
 template <typename Out>
 TALOV7_AVX2 std::size_t blurInnerBySixteens(const std::uint16_t* input, std::size_t width, std::size_t first,
                                             std::size_t end, Out* output) {
