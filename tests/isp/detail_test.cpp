@@ -159,6 +159,23 @@ TEST_F(Dde, AFrameTakesEachPixelsCoefficient) {
   }
 }
 
+// Each pixel's sum is rounded once. With 2^30 + 1 = 2501 x 429325, the first coefficient makes 8000 less
+// 2^-12 + 2^-42, just below the midpoint 8000 - 2^-12 between two floats: it rounds down to 8000 - 2^-11,
+// whose whole part is 7999, where a sum first rounded to double precision would become that midpoint and then
+// 8000. The second has few binary places: 8000 - 2501 / 4 = 7374.75, which no rounding changes.
+TEST_F(Dde, EachSumIsRoundedOnce) {
+  const std::pair<float, Y14> cases[] = {{-429325 * 0x1p-42F, 7999}, {-0.25F, 7374}};
+  for (const auto& [coefficient, expected] : cases) {
+    // Every detail size takes the coefficient.
+    const dde_priv_handle_t params = {coefficient, coefficient, coefficient, 254, 254, 254, 254};
+    const Samples image(20, 8000);
+    const Details details(image.size(), 2501);
+    Samples enhanced(image.size());
+    ASSERT_EQ(dde1_process(image.data(), details.data(), image.size(), &params, enhanced.data()), 0);
+    EXPECT_EQ(enhanced, Samples(image.size(), expected)) << coefficient;
+  }
+}
+
 TEST_F(Dde, StageAddsTheDetailAtTheClientsLevelInHighGainOnly) {
   setUpRecords(6, 1, kDdeJson);
   Samples image = {1000, 1000, 1000, 1000, 16383, 0};

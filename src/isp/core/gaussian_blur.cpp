@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "isp/core/fused.hpp"
 #include "isp/core/samples.hpp"
@@ -65,6 +66,17 @@ constexpr std::uint16_t weighFixed(std::uint32_t corners, std::uint32_t edges, s
   return static_cast<std::uint16_t>((13 * corners + 36 * edges + 60 * centre) >> 8);
 }
 
+/// Writes the blur of pixel `i` where the output holds samples, and the pixel less its blur, in 16 bits,
+/// where it holds details.
+template <typename Out>
+void put(const std::uint16_t* input, std::size_t i, std::uint16_t blurred, Out* output) {
+  if constexpr (std::is_signed_v<Out>) {
+    output[i] = static_cast<Out>(input[i] - blurred);
+  } else {
+    output[i] = blurred;
+  }
+}
+
 std::uint16_t blurFixedAtBorder(const std::uint16_t* input, ImageSize size, int row, int column) {
   const std::uint16_t* centre = input + std::size_t{size.width} * row + column;
   const auto at = [=](int down, int right) {
@@ -76,49 +88,59 @@ std::uint16_t blurFixedAtBorder(const std::uint16_t* input, ImageSize size, int 
                     at(-1, 0) + at(0, -1) + at(0, 1) + at(1, 0), *centre);
 }
 
-/// The inner columns of the top or the bottom row, whose only neighbouring row is `other`.
-void blurEdgeRow(const std::uint16_t* row, const std::uint16_t* other, std::size_t width,
-                 std::uint16_t* output) {
+/// The inner columns of the top or the bottom row, which starts at `first`, whose only neighbouring row
+/// starts at `other`.
+template <typename Out>
+void blurEdgeRow(const std::uint16_t* input, std::size_t first, std::size_t other, std::size_t width,
+                 Out* output) {
+  const std::uint16_t* row = input + first;
+  const std::uint16_t* neighbours = input + other;
   for (std::size_t x = 1; x + 1 < width; ++x) {
     const std::uint32_t centre = row[x];
-    output[x] = weighFixed(centre + centre + other[x - 1] + other[x + 1],
-                           centre + row[x - 1] + row[x + 1] + other[x], centre);
+    put(input, first + x,
+        weighFixed(centre + centre + neighbours[x - 1] + neighbours[x + 1],
+                   centre + row[x - 1] + row[x + 1] + neighbours[x], centre),
+        output);
   }
 }
 
 /// The inner rows of the first or the last column, whose only neighbouring column lies `toOther` away.
+template <typename Out>
 void blurEdgeColumn(const std::uint16_t* input, ImageSize size, std::size_t column, std::ptrdiff_t toOther,
-                    std::uint16_t* output) {
+                    Out* output) {
   const std::size_t width = size.width;
   for (std::size_t i = width + column; i + width < size.count(); i += width) {
     const std::uint32_t centre = input[i];
     const std::size_t other = i + toOther;
-    output[i] = weighFixed(centre + input[other - width] + centre + input[other + width],
-                           input[i - width] + centre + input[other] + input[i + width], centre);
+    put(input, i,
+        weighFixed(centre + input[other - width] + centre + input[other + width],
+                   input[i - width] + centre + input[other] + input[i + width], centre),
+        output);
   }
 }
 
 /// Outside the image, a pixel's neighbours have its own value. Along each side of an image of two rows and
 /// two columns or more, that holds for the same neighbours of every pixel, so each side takes one run, and
 /// only the corners go by the general rule.
-void blurFixedBorder(const std::uint16_t* input, ImageSize size, std::uint16_t* output) {
+template <typename Out>
+void blurFixedBorder(const std::uint16_t* input, ImageSize size, Out* output) {
   const std::size_t width = size.width;
   if (size.height < 2 || size.width < 2) {
     for (int row = 0; row < size.height; ++row) {
       for (int column = 0; column < size.width; ++column) {
-        output[width * row + column] = blurFixedAtBorder(input, size, row, column);
+        put(input, width * row + column, blurFixedAtBorder(input, size, row, column), output);
       }
     }
     return;
   }
   for (const int row : {0, size.height - 1}) {
     for (const int column : {0, size.width - 1}) {
-      output[width * row + column] = blurFixedAtBorder(input, size, row, column);
+      put(input, width * row + column, blurFixedAtBorder(input, size, row, column), output);
     }
   }
   const std::size_t last = size.count() - width;
-  blurEdgeRow(input, input + width, width, output);
-  blurEdgeRow(input + last, input + last - width, width, output + last);
+  blurEdgeRow(input, 0, width, width, output);
+  blurEdgeRow(input, last, last - width, width, output);
   blurEdgeColumn(input, size, 0, 1, output);
   blurEdgeColumn(input, size, width - 1, -1, output);
 }
@@ -130,33 +152,37 @@ void blurFixedBorder(const std::uint16_t* input, ImageSize size, std::uint16_t* 
   return highest;
 }
 
-/// Blurs the inner pixels of 14 bits from `first` up to `end` as far as a vector kernel goes, and says where
-/// it stopped.
+/// Blurs the inner pixels of 14 bits from `first` up to `end` as far as a vector kernel goes, into samples or
+/// details as `put` does, and says where it stopped.
+template <typename Out>
 using InnerKernel = std::size_t (*)(const std::uint16_t* input, std::size_t width, std::size_t first,
-                                    std::size_t end, std::uint16_t* output);
+                                    std::size_t end, Out* output);
 
 /// The portable kernels leave all the inner pixels to the loop of `blurFixed`.
+template <typename Out>
 std::size_t leaveInner(const std::uint16_t* /*input*/, std::size_t /*width*/, std::size_t first,
-                       std::size_t /*end*/, std::uint16_t* /*output*/) {
+                       std::size_t /*end*/, Out* /*output*/) {
   return first;
 }
 
-template <InnerKernel kInner>
+template <typename Out, InnerKernel<Out> kInner>
 TALOV7_VECTORISED void blurFixed(const std::uint16_t* __restrict input, ImageSize size,
-                                 std::uint16_t* __restrict output) {
+                                 Out* __restrict output) {
   if (size.count() == 0) return;
   // One run over all the inner rows, which wraps around at their ends; the border is put right afterwards.
   const std::size_t width = size.width;
   const std::size_t end = size.count() > width + 1 ? size.count() - width - 1 : 0;
   std::size_t i = width + 1;
-  if constexpr (kInner != leaveInner) {
+  if constexpr (kInner != leaveInner<Out>) {
     if (i < end && highestOf(input, size.count()) <= kY14Max) i = kInner(input, width, i, end, output);
   }
   for (; i < end; ++i) {
     const std::size_t above = i - width;
     const std::size_t below = i + width;
-    output[i] = weighFixed(input[above - 1] + input[above + 1] + input[below - 1] + input[below + 1],
-                           input[above] + input[i - 1] + input[i + 1] + input[below], input[i]);
+    put(input, i,
+        weighFixed(input[above - 1] + input[above + 1] + input[below - 1] + input[below + 1],
+                   input[above] + input[i - 1] + input[i + 1] + input[below], input[i]),
+        output);
   }
   blurFixedBorder(input, size, output);
 }
@@ -186,9 +212,11 @@ TALOV7_AVX2 inline __m256i weighEight(__m256i left, __m256i right, __m256i befor
 
 /// The inner pixels from `first` up to `end`, sixteen at a time in 16-bit lanes; says where it stopped. With
 /// samples of 14 bits, the sums of the samples above and below stay within 15 bits, so each multiply-add of a
-/// pair with its weights is one of whole numbers, and the total, below 2^22, is that of `weighFixed`.
+/// pair with its weights is one of whole numbers, and the total, below 2^22, is that of `weighFixed`. Details
+/// are the samples less that, in 16 bits.
+template <typename Out>
 TALOV7_AVX2 std::size_t blurInnerBySixteens(const std::uint16_t* input, std::size_t width, std::size_t first,
-                                            std::size_t end, std::uint16_t* output) {
+                                            std::size_t end, Out* output) {
   constexpr std::size_t kLanes = 16;
   std::size_t i = first;
   for (; i + kLanes <= end; i += kLanes) {
@@ -202,22 +230,25 @@ TALOV7_AVX2 std::size_t blurInnerBySixteens(const std::uint16_t* input, std::siz
     const __m256i after = sixteenSamples(centre + 1);
     const __m256i own = sixteenSamples(centre);
     // Unpacking and packing again keep the order of the pixels within each 128-bit lane.
+    const __m256i blurred = _mm256_packus_epi32(weighEight<false>(left, right, before, after, middle, own),
+                                                weighEight<true>(left, right, before, after, middle, own));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + i),
-                        _mm256_packus_epi32(weighEight<false>(left, right, before, after, middle, own),
-                                            weighEight<true>(left, right, before, after, middle, own)));
+                        std::is_signed_v<Out> ? _mm256_sub_epi16(own, blurred) : blurred);
   }
   return i;
 }
 
-void blurFixedAtWidth(const std::uint16_t* input, ImageSize size, std::uint16_t* output) {
-  byWidth<blurFixed<leaveInner>, blurFixed<blurInnerBySixteens>, blurFixed<blurInnerBySixteens>>(input, size,
-                                                                                                 output);
+template <typename Out>
+void blurFixedAtWidth(const std::uint16_t* input, ImageSize size, Out* output) {
+  byWidth<blurFixed<Out, leaveInner<Out>>, blurFixed<Out, blurInnerBySixteens<Out>>,
+          blurFixed<Out, blurInnerBySixteens<Out>>>(input, size, output);
 }
 
 #else
 
-void blurFixedAtWidth(const std::uint16_t* input, ImageSize size, std::uint16_t* output) {
-  vectorised<blurFixed<leaveInner>>(input, size, output);
+template <typename Out>
+void blurFixedAtWidth(const std::uint16_t* input, ImageSize size, Out* output) {
+  vectorised<blurFixed<Out, leaveInner<Out>>>(input, size, output);
 }
 
 #endif
@@ -230,6 +261,12 @@ GaussianBlur::GaussianBlur(std::int64_t side, float sigma) {
   for (int row = 0; row < side; ++row) rows[row] = &weights_[row * side];
   if (vadozaess::get_gau_kernel(rows.data(), static_cast<int>(side), sigma) == 0)
     side_ = static_cast<int>(side);
+}
+
+bool GaussianBlur::extractDetail(const std::uint16_t* input, ImageSize size, std::int16_t* detail) const {
+  if (side_ != kFixedSide) return false;
+  blurFixedAtWidth(input, size, detail);
+  return true;
 }
 
 void GaussianBlur::operator()(const std::uint16_t* input, ImageSize size, std::uint16_t* output) const {

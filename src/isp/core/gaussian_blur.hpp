@@ -23,6 +23,10 @@ class GaussianBlur {
   /// The output must not be the input.
   void operator()(const std::uint16_t* input, ImageSize size, std::uint16_t* output) const;
 
+  /// With the fixed weights, writes each sample less its blur in 16 bits, in one pass, and gives true; with
+  /// others, writes nothing and gives false. The detail must not be the input.
+  bool extractDetail(const std::uint16_t* input, ImageSize size, std::int16_t* detail) const;
+
  private:
   int side_ = 0;
   std::array<float, kMaxGaussianSize * kMaxGaussianSize> weights_;

@@ -22,6 +22,7 @@ void detailextract(const Y14* image, ImageSize size, const GaussianBlur& blur, s
     std::fill_n(detail, size.count(), 0);
     return;
   }
+  if (blur.extractDetail(image, size, detail)) return;
   auto* blurred = reinterpret_cast<Y14*>(detail);
   blur(image, size, blurred);
   subtractBlur({image, size.count()}, blurred, detail);

@@ -25,10 +25,15 @@ TALOV7_VECTORISED std::size_t search(Levels<const Count> histogram, std::uint64_
   return kY14Levels;
 }
 
-template <typename Entry>
-TALOV7_VECTORISED std::size_t mapThrough(std::span<const Y14> input, Levels<const Entry> curve, Y14* output) {
+TALOV7_VECTORISED Y14 highestOf(std::span<const Y14> input) {
   Y14 highest = 0;
   for (const Y14 sample : input) highest = std::max(highest, sample);
+  return highest;
+}
+
+template <typename Entry>
+TALOV7_VECTORISED std::size_t mapThrough(std::span<const Y14> input, Y14 highest, Levels<const Entry> curve,
+                                         Y14* output) {
   if (highest <= kY14Max) {
 #pragma GCC unroll 8
     for (const Y14 sample : input) *output++ = static_cast<Y14>(curve[sample]);
@@ -53,11 +58,19 @@ std::size_t firstBinAbove(Levels<const std::uint32_t> histogram, std::uint64_t t
 }
 
 std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint16_t> curve, Y14* output) {
-  return vectorised<mapThrough<std::uint16_t>>(input, curve, output);
+  return lookUp(input, vectorised<highestOf>(input), curve, output);
 }
 
 std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint32_t> curve, Y14* output) {
-  return vectorised<mapThrough<std::uint32_t>>(input, curve, output);
+  return lookUp(input, vectorised<highestOf>(input), curve, output);
+}
+
+std::size_t lookUp(std::span<const Y14> input, Y14 highest, Levels<const std::uint16_t> curve, Y14* output) {
+  return vectorised<mapThrough<std::uint16_t>>(input, highest, curve, output);
+}
+
+std::size_t lookUp(std::span<const Y14> input, Y14 highest, Levels<const std::uint32_t> curve, Y14* output) {
+  return vectorised<mapThrough<std::uint32_t>>(input, highest, curve, output);
 }
 
 }  // namespace talov7::isp

@@ -24,8 +24,11 @@ std::size_t firstBinAbove(Levels<const std::uint16_t> histogram, std::uint64_t t
 std::size_t firstBinAbove(Levels<const std::uint32_t> histogram, std::uint64_t threshold);
 
 /// Each output sample is the low 16 bits of its input's entry. Inputs above 16383 get the last entry, and the
-/// result is their number. The output may be the input.
+/// result is their number. The output may be the input. A caller that knows the highest input sample, as a
+/// count of the image does, spares the look-up a pass to find it.
 std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint16_t> curve, Y14* output);
 std::size_t lookUp(std::span<const Y14> input, Levels<const std::uint32_t> curve, Y14* output);
+std::size_t lookUp(std::span<const Y14> input, Y14 highest, Levels<const std::uint16_t> curve, Y14* output);
+std::size_t lookUp(std::span<const Y14> input, Y14 highest, Levels<const std::uint32_t> curve, Y14* output);
 
 }  // namespace talov7::isp

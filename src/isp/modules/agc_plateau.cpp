@@ -37,21 +37,35 @@ void countInTurn(std::span<const Y14> image, std::uint32_t* histogram, BinOf bin
   if (i < image.size()) ++histogram[binOf(image[i])];
 }
 
-TALOV7_VECTORISED void countLevels(std::span<const Y14> image, std::uint32_t* histogram) {
+/// Counts the samples of an image into a histogram and gives the highest, which the mapping needs too.
+TALOV7_VECTORISED Y14 countLevels(std::span<const Y14> image, std::uint32_t* histogram) {
   std::fill_n(histogram, kY14Levels, 0);
   // Most images have no sample above 14 bits, and then the count can do without clamping each one, which
-  // costs more than a first look for the highest.
+  // costs more than a first look for the highest. The lowest comes with it, and only the levels from there to
+  // the highest have counts to add up.
+  Y14 lowest = UINT16_MAX;
   Y14 highest = 0;
-  for (const Y14 sample : image) highest = std::max(highest, sample);
+  for (const Y14 sample : image) {
+    lowest = std::min(lowest, sample);
+    highest = std::max(highest, sample);
+  }
   if (highest <= kY14Max) {
     countInTurn(image, histogram, [](Y14 sample) { return sample; });
   } else {
     countInTurn(image, histogram, [](Y14 sample) { return clampY14(sample); });
   }
-  for (std::size_t level = 0; level < kY14Levels; ++level) {
+  for (std::size_t level = clampY14(lowest); level <= clampY14(highest); ++level) {
     histogram[level] += secondBins[level];
     secondBins[level] = 0;
   }
+  return highest;
+}
+
+Y14 countUnderLock(std::span<const Y14> image, std::uint32_t* histogram) {
+  const StateLock lock;
+  const Y14 highest = vectorised<countLevels>(image, histogram);
+  histogram[kY14Max] = 0;
+  return highest;
 }
 
 /// The input levels between which a frame's histogram counts.
@@ -66,11 +80,12 @@ std::uint32_t shareOf(std::size_t pixels, float ratio) {
   return truncateTo<std::uint32_t>(ratio * static_cast<float>(pixels));
 }
 
-/// Fills `bins` and finds the cuts; nothing when they cross, as they do on an image of one level.
-std::optional<Cuts> measure(Job job, float lowDiscardRatio, float highDiscardRatio) {
+/// Fills `bins` and finds the cuts; nothing when they cross, as they do on an image of one level. Notes the
+/// image's highest sample for the mapping.
+std::optional<Cuts> measure(Job job, float lowDiscardRatio, float highDiscardRatio, Y14& highest) {
   const std::span<const Y14> image = job.input();
   const auto pixels = static_cast<std::uint32_t>(image.size());
-  get_histogram(image.data(), pixels, bins);
+  highest = countUnderLock(image, bins);
   const std::uint32_t kept = pixels - shareOf(pixels, highDiscardRatio);
   std::size_t stop = firstBinAbove(bins, kept);
   // A low cut of 0 stands for none, so bin 1 takes the place of bin 0.
@@ -87,8 +102,9 @@ std::optional<Cuts> measure(Job job, float lowDiscardRatio, float highDiscardRat
 }
 
 template <typename Entry>
-void mapImage(Job job, Levels<const Entry> curve) {
-  for (std::size_t overLimit = lookUp(job.input(), curve, job.output().data()); overLimit > 0; --overLimit) {
+void mapImage(Job job, Y14 highest, Levels<const Entry> curve) {
+  for (std::size_t overLimit = lookUp(job.input(), highest, curve, job.output().data()); overLimit > 0;
+       --overLimit) {
     fail({"*input_data over limit", job.step()});
   }
 }
@@ -167,10 +183,11 @@ TALOV7_VECTORISED void blendCurve2(Levels<const std::uint32_t> cumulative, const
     }
     for (std::size_t i = ends.lastBegin; i < kY14Levels; ++i) blend(i, lastShare, asNumber);
   };
-  // Vectors before AVX-512 convert only signed integers, which serve as well while the counts and the curve
-  // fit.
+  // Vectors before AVX-512 convert only signed integers, which serve as well while the counts between the
+  // ends and the curve fit.
   std::uint32_t highest = 0;
-  for (std::size_t i = 0; i < kY14Levels; ++i) highest = std::max({highest, cumulative[i], curve[i]});
+  for (std::size_t i = 0; i < kY14Levels; ++i) highest = std::max(highest, curve[i]);
+  for (std::size_t i = ends.firstEnd; i < ends.lastBegin; ++i) highest = std::max(highest, cumulative[i]);
   if (highest <= INT32_MAX) {
     blendAll([](std::uint32_t value) { return static_cast<std::int32_t>(value); });
   } else {
@@ -194,9 +211,7 @@ void accumulateBetween(Cuts cuts, std::uint32_t minStep, std::uint32_t maxStep) 
 
 int get_histogram(const std::uint16_t* input, std::uint32_t count, std::uint32_t* histogram) {
   if (input == nullptr || histogram == nullptr) return fail("data is null");
-  const StateLock lock;
-  vectorised<countLevels>(std::span<const Y14>(input, count), histogram);
-  histogram[kY14Max] = 0;
+  countUnderLock(std::span<const Y14>(input, count), histogram);
   return kOk;
 }
 
@@ -219,7 +234,8 @@ bool agc1_process(Job job) {
     return false;
   }
   kAgc.debug({"agc_input_data[100]=%d", job.step()}, probe(job.input()));
-  const std::optional<Cuts> cuts = measure(job, params.discardRatio, params.discardRatio);
+  Y14 highest = 0;
+  const std::optional<Cuts> cuts = measure(job, params.discardRatio, params.discardRatio, highest);
   if (!cuts) return false;
   kAgc.debug({"get_limit %d,%d", job.step()}, cuts->high, cuts->low);
 
@@ -227,7 +243,7 @@ bool agc1_process(Job job) {
   std::uint32_t sum = 0;
   for (std::uint32_t& bin : bins) bin = sum += std::min(bin, step);
   vectorisedFused<blendCurve1With<false>, blendCurve1With<true>>(params, *cuts, levelsAt(curve));
-  mapImage<std::uint16_t>(job, levelsAt(curve));
+  mapImage<std::uint16_t>(job, highest, levelsAt(curve));
   return true;
 }
 
@@ -240,7 +256,8 @@ bool agc2_process(Job job) {
          job.input().data(), job.output().data());
     return false;
   }
-  const std::optional<Cuts> cuts = measure(job, params.lowDiscardRatio, params.highDiscardRatio);
+  Y14 highest = 0;
+  const std::optional<Cuts> cuts = measure(job, params.lowDiscardRatio, params.highDiscardRatio, highest);
   if (!cuts) return false;
 
   const std::uint32_t maxStep = shareOf(job.size().count(), params.maxStepThdRatio);
@@ -249,7 +266,7 @@ bool agc2_process(Job job) {
   kAgc.debug({"minStepThreshold = %d", job.step()}, minStep);
   accumulateBetween(*cuts, minStep, maxStep);
   vectorised<blendCurve2>(levelsAt(bins), params, *cuts, levelsAt(curve));
-  mapImage<std::uint32_t>(job, levelsAt(curve));
+  mapImage<std::uint32_t>(job, highest, levelsAt(curve));
   return true;
 }
 

@@ -116,14 +116,37 @@ std::optional<std::int16_t> offsetOf(const Y14* table) {
   return differences == 0 ? std::optional(offset) : std::nullopt;
 }
 
-/// Recognising and adding an offset costs a fraction of the look-ups, which do not vectorise.
-TALOV7_VECTORISED void mapThrough(const Y14* table, std::span<const Y14> in, std::span<Y14> out) {
-  const std::optional<std::int16_t> offset = offsetOf(table);
+/// Looks the samples up in a table, or adds its offset where it has one.
+void applyTable(const Y14* table, std::optional<std::int16_t> offset, std::span<const Y14> in,
+                std::span<Y14> out) {
   const std::int16_t added = offset.value_or(0);
   for (std::size_t i = 0; i < in.size(); ++i) out[i] = shifted(clampY14(in[i]), added);
   if (offset) return;
 #pragma GCC unroll 8
   for (Y14& sample : out) sample = table[sample];
+}
+
+/// Recognising and adding an offset costs a fraction of the look-ups, which do not vectorise. Two offsets, as
+/// the neutral levels and every brightness give, take one pass together.
+TALOV7_VECTORISED void mapThrough(const Y14* brightness, const Y14* contrast, std::span<const Y14> in,
+                                  std::span<Y14> out) {
+  const std::optional<std::int16_t> brighter = offsetOf(brightness);
+  const std::optional<std::int16_t> stronger = offsetOf(contrast);
+  if (brighter && stronger) {
+    // Together they add both offsets, within the range of the first moved by the second and cut to the full
+    // range. An offset beyond the full range only pins the samples to a bound, so cutting it keeps the sums
+    // within 16 bits.
+    const auto offset = static_cast<std::int16_t>(std::clamp(*brighter + *stronger, -kY14Max - 1, kY14Max));
+    const auto low = static_cast<std::int16_t>(std::max<int>(*stronger, 0));
+    const auto high = static_cast<std::int16_t>(std::min<int>(kY14Max + *stronger, kY14Max));
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const auto sum = static_cast<std::int16_t>(clampY14(in[i]) + offset);
+      out[i] = static_cast<Y14>(std::min(std::max(sum, low), high));
+    }
+    return;
+  }
+  applyTable(brightness, brighter, in, out);
+  applyTable(contrast, stronger, out, out);
 }
 
 void adjustFrame(Job job) {
@@ -135,9 +158,13 @@ void adjustFrame(Job job) {
     fail({"correct_inputdata_according_%s_table failed", job.step()}, control.name);
     return;
   }
-  vectorised<mapThrough>(params.brightness_table, job.input(), job.output());
-  kBc.debug({"brighted_data[100] = %d", job.step()}, probe(job.output()));
-  vectorised<mapThrough>(params.contrast_table, job.output(), job.output());
+  // What the brightness table makes of the probed sample, computed first because the output may be the input
+  // and one pass of two offsets leaves nothing between the tables.
+  const std::span<const Y14> input = job.input();
+  constexpr std::size_t kProbed = 100;  // The sample that `probe` shows.
+  const int brighted = input.size() > kProbed ? params.brightness_table[clampY14(input[kProbed])] : 0;
+  vectorised<mapThrough>(params.brightness_table, params.contrast_table, input, job.output());
+  kBc.debug({"brighted_data[100] = %d", job.step()}, brighted);
   kBc.debug({"bc_output_data[100] = %d", job.step()}, probe(job.output()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "isp/core/fused.hpp"
@@ -66,6 +67,28 @@ float coefficientOf(std::int32_t size, Params params) {
   return size <= params.startMinThd ? params.startCoef : fromRamp;
 }
 
+/// Whether `coefficient * detail + input` is a double without rounding for every detail and input of 16 bits,
+/// as it is for coefficients of ordinary size and few binary places: its bits reach from the top of the sum
+/// down to the coefficient's last bit, or to the units, and 53 bits hold them.
+bool addsExactly(float coefficient) {
+  if (!std::isfinite(coefficient)) return false;
+  if (coefficient == 0) return true;
+  constexpr int kMantissaBits = 23;
+  constexpr int kExponentBias = 127;
+  constexpr std::uint32_t kExponentMask = 0xFF;
+  const auto bits = std::bit_cast<std::uint32_t>(coefficient);
+  const auto exponent = static_cast<int>(bits >> kMantissaBits & kExponentMask);
+  std::uint32_t mantissa = bits & ((1U << kMantissaBits) - 1);
+  if (exponent != 0) mantissa |= 1U << kMantissaBits;
+  const int lastBit = std::max(exponent, 1) - kExponentBias - kMantissaBits + std::countr_zero(mantissa);
+  // With room for a factor of two, which spares the bound its own rounding.
+  constexpr double kDetails = 1 << 15;
+  constexpr double kInputs = 1 << 16;
+  constexpr int kDoubleBits = 53;
+  return std::abs(double{coefficient}) * kDetails + kInputs <=
+         std::ldexp(1.0, kDoubleBits - 1 + std::min(lastBit, 0));
+}
+
 /// The coefficient of every detail size, when all thresholds lie below the table's last size: from there on
 /// the ramps are flat. It spares each pixel a division and three conversions.
 template <bool kFused>
@@ -79,14 +102,26 @@ class CoefficientTable {
     if (!covers_) return;
     for (std::int32_t size = 0; size <= kLast; ++size)
       coefficients_[size] = coefficientOf<kFused>(size, params);
+    // Only the processors without the fused instruction have a use for it.
+    if constexpr (!kFused)
+      sumsExactly_ = std::all_of(coefficients_.begin(), coefficients_.end(), addsExactly);
   }
 
   explicit operator bool() const { return covers_; }
 
-  float operator[](std::int32_t size) const { return coefficients_[std::min(size, kLast)]; }
+  /// Whether `addsExactly` holds for every coefficient.
+  bool sumsExactly() const { return sumsExactly_; }
+
+  /// The entry of a detail.
+  static std::uint16_t entryOf(std::int16_t detail) {
+    return static_cast<std::uint16_t>(std::min(std::abs(int{detail}), kLast));
+  }
+
+  float operator[](std::uint16_t entry) const { return coefficients_[entry]; }
 
  private:
   bool covers_;
+  bool sumsExactly_ = false;
   std::array<float, kLast + 1> coefficients_{};
 };
 
@@ -96,13 +131,38 @@ Y14 enhanced(Y14 input, std::int16_t detail, float coefficient) {
       fusedMultiplyAdd<kFused>(coefficient, static_cast<float>(detail), static_cast<float>(input)));
 }
 
+/// `enhanced` for a coefficient of which `addsExactly` holds: the one rounding is then that of the sum to
+/// single precision, which is cheap without the fused instruction.
+Y14 enhancedExactly(Y14 input, std::int16_t detail, float coefficient) {
+  return truncateToY14(static_cast<float>(double{coefficient} * detail + input));
+}
+
 template <bool kFused>
 TALOV7_VECTORISED void enhanceSamples(std::span<const Y14> input, const std::int16_t* detail, Params params,
                                       Y14* output) {
   const CoefficientTable<kFused> table(params);
   if (table) {
-    for (std::size_t i = 0; i < input.size(); ++i) {
-      output[i] = enhanced<kFused>(input[i], detail[i], table[std::abs(int{detail[i]})]);
+    // The look-ups go one at a time. They cost less in a pass of their own, on entries that a vector pass has
+    // worked out, than with each entry taken out of a vector; runs of a few kilobytes keep those in the
+    // cache.
+    constexpr std::size_t kRun = 1024;
+    std::uint16_t entries[kRun];
+    float coefficients[kRun];
+    for (std::size_t start = 0; start < input.size(); start += kRun) {
+      const std::size_t count = std::min(kRun, input.size() - start);
+      const std::int16_t* details = detail + start;
+      for (std::size_t i = 0; i < count; ++i) entries[i] = CoefficientTable<kFused>::entryOf(details[i]);
+#pragma GCC unroll 8
+      for (std::size_t i = 0; i < count; ++i) coefficients[i] = table[entries[i]];
+      if (!kFused && table.sumsExactly()) {
+        for (std::size_t i = 0; i < count; ++i) {
+          output[start + i] = enhancedExactly(input[start + i], details[i], coefficients[i]);
+        }
+      } else {
+        for (std::size_t i = 0; i < count; ++i) {
+          output[start + i] = enhanced<kFused>(input[start + i], details[i], coefficients[i]);
+        }
+      }
     }
     return;
   }
