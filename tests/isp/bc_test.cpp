@@ -90,6 +90,30 @@ TEST_F(BrightnessContrast, TakesACallersTableAndReportsAMissingOne) {
                                     HasSubstr("correct_inputdata_according_contrast_table failed")));
 }
 
+// A caller's contrast table may only add an offset too; then the second table starts from the first's
+// results, each cut to the full range: level 0 takes every sample to 0, level 129 adds 129, level 255 takes
+// them to 16383.
+TEST_F(BrightnessContrast, ACallersTableThatAddsAnOffsetStartsFromTheBrightenedSamples) {
+  setUpModule();
+  const struct {
+    int brightness, added;
+    Samples expected;
+  } cases[] = {
+      {0, 300, Samples(6, 300)},
+      {129, 300, {429, 529, 8620, 8621, 16383, 16383}},
+      {129, -200, {0, 29, 8120, 8121, 16183, 16183}},
+      {255, -16383, Samples(6, 0)},
+      {0, 16383, Samples(6, 16383)},
+  };
+  for (const auto& c : cases) {
+    Samples table(kY14Levels);
+    for (int i = 0; i <= kY14Max; ++i) table[i] = clampY14(i + c.added);
+    EXPECT_EQ(bc_set_param(&bc_handle, BC_CONTRAST_TABLE, table.data()), 0);
+    EXPECT_EQ(setLevel(BC_BRIGHTNESS_LEVEL, c.brightness), 0);
+    EXPECT_EQ(mapped(), c.expected) << c.brightness << ", " << c.added;
+  }
+}
+
 TEST_F(BrightnessContrast, StageHandsOnItsResult) {
   setUpRecords(2, 1, shippedJson());
   context.fetchAlgorithmType = TQISPFetchAGC;

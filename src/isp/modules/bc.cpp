@@ -133,9 +133,10 @@ TALOV7_VECTORISED void mapThrough(const Y14* brightness, const Y14* contrast, st
   const std::optional<std::int16_t> brighter = offsetOf(brightness);
   const std::optional<std::int16_t> stronger = offsetOf(contrast);
   if (brighter && stronger) {
-    // Together they add both offsets, within the range of the first moved by the second and cut to the full
-    // range. An offset beyond the full range only pins the samples to a bound, so cutting it keeps the sums
-    // within 16 bits.
+    // The first table gives 0 to 16383; the second adds its offset and cuts to 0 to 16383. So a sample gains
+    // both offsets and is cut to 0 to 16383 moved by the second offset, kept within 0 to 16383. Cutting the
+    // sum of the offsets to -16384 to 16383 changes nothing, since beyond that it took every sample to a
+    // bound already, and it keeps each sample's sum within 16 bits.
     const auto offset = static_cast<std::int16_t>(std::clamp(*brighter + *stronger, -kY14Max - 1, kY14Max));
     const auto low = static_cast<std::int16_t>(std::max<int>(*stronger, 0));
     const auto high = static_cast<std::int16_t>(std::min<int>(kY14Max + *stronger, kY14Max));
