@@ -113,13 +113,17 @@ struct RowWithMeans {
 }
 
 /// A ramp's coefficient for every change, when its upper end lies less than `kEntries` counts above its lower
-/// end: the change less the ramp's lower end, clamped to the table, picks it. A vector register holds the
-/// table, so that a permute replaces the division and the two choices of `iirCoefficient`.
+/// end. A vector register holds the table, so that a permute replaces the division and the two choices of
+/// `iirCoefficient`: the change, clamped between the lower end and the last entry, picks its coefficient by
+/// its lowest bits, which are all that a permute reads.
 struct RampTable {
   static constexpr int kEntries = 16;
 
   std::int32_t lower;
+  /// The coefficient of each change c from `lower` to `lower + 15`, at c mod 16.
   alignas(64) std::array<float, kEntries> coefficients;
+  /// Those of the changes from `lower` to `lower + 7`, at c mod 8, for a register of eight.
+  alignas(32) std::array<float, kEntries / 2> halves;
 };
 
 /// The tables of the four ramps of the pixel step; usable when they are all short enough, and `halves` when
@@ -147,9 +151,13 @@ struct RampTables {
   }
 
   static RampTable tableOf(const IIR_COEF& curve) {
-    RampTable table{.lower = curve.delta_min, .coefficients = {}};
-    for (int i = 0; i < RampTable::kEntries; ++i)
-      table.coefficients[i] = iirCoefficient(curve, table.lower + i);
+    RampTable table{.lower = curve.delta_min, .coefficients = {}, .halves = {}};
+    for (int change = table.lower; change < table.lower + RampTable::kEntries; ++change) {
+      table.coefficients[change % RampTable::kEntries] = iirCoefficient(curve, change);
+    }
+    for (int change = table.lower; change < table.lower + RampTable::kEntries / 2; ++change) {
+      table.halves[change % (RampTable::kEntries / 2)] = iirCoefficient(curve, change);
+    }
     return table;
   }
 
@@ -182,37 +190,79 @@ using Lanes [[gnu::vector_size(sizeof(T) * kLanes)]] = T;
 // kernels of each width, after the end of the file, so that the warning stays off to its end.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-/// The kernel's only step that no compiler finds: the coefficients that the entries of a table in a register
-/// give, of 16 entries or, with `kHalf`, of the first 8.
+/// The steps of the kernel below that the compiler does not find single instructions for: the coefficients
+/// that the entries of a table in a register give, of 16 entries or, with `kHalf`, of the first 8; the
+/// samples of a row widened straight from memory, and narrowed back; the bounds of `truncateBlend`.
 struct Avx2Table {
   static constexpr int kLanes = 8;
+  using Ints = Lanes<std::int32_t, kLanes>;
+  using Floats = Lanes<float, kLanes>;
+
+  TALOV7_AVX2 static Ints widen(const Y14* row) {
+    return std::bit_cast<Ints>(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+  }
 
   template <bool kHalf>
-  TALOV7_AVX2 static Lanes<float, kLanes> lookUp(const RampTable& table,
-                                                 Lanes<std::int32_t, kLanes> entries) {
+  TALOV7_AVX2 static Floats lookUp(const RampTable& table, Ints entries) {
     const auto entry = std::bit_cast<__m256i>(entries);
+    if constexpr (kHalf) {
+      return std::bit_cast<Floats>(_mm256_permutevar8x32_ps(_mm256_load_ps(table.halves.data()), entry));
+    }
     const __m256 first = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data()), entry);
-    if constexpr (kHalf) return std::bit_cast<Lanes<float, kLanes>>(first);
     const __m256 second = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data() + 8), entry);
-    const __m256i inSecond = _mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7));
-    return std::bit_cast<Lanes<float, kLanes>>(
-        _mm256_blendv_ps(first, second, _mm256_castsi256_ps(inSecond)));
+    // Bit 3 of the entry tells the halves apart: moved to the sign, it is what the blend reads.
+    return std::bit_cast<Floats>(
+        _mm256_blendv_ps(first, second, _mm256_castsi256_ps(_mm256_slli_epi32(entry, 28))));
+  }
+
+  /// `truncateBlend` of each lane: the bounds choose as its comparisons do, also with NaN.
+  TALOV7_AVX2 static Ints truncate(Floats blend) {
+    const __m256 above = _mm256_max_ps(std::bit_cast<__m256>(blend), _mm256_set1_ps(-kBlendLimit));
+    return std::bit_cast<Ints>(_mm256_cvttps_epi32(_mm256_min_ps(above, _mm256_set1_ps(kBlendLimit))));
+  }
+
+  /// Stores each lane clamped to 14 bits.
+  TALOV7_AVX2 static void narrow(Ints samples, Y14* row) {
+    const __m256i below = _mm256_min_epi32(std::bit_cast<__m256i>(samples), _mm256_set1_epi32(kY14Max));
+    // The pack saturates what lies below 0 to 0.
+    const __m128i packed =
+        _mm_packus_epi32(_mm256_castsi256_si128(below), _mm256_extracti128_si256(below, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), packed);
   }
 };
 
 /// All 16 entries fit in one register.
 struct Avx512Table {
   static constexpr int kLanes = 16;
+  using Ints = Lanes<std::int32_t, kLanes>;
+  using Floats = Lanes<float, kLanes>;
+
+  TALOV7_AVX512 static Ints widen(const Y14* row) {
+    return std::bit_cast<Ints>(
+        _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row))));
+  }
 
   template <bool>
-  TALOV7_AVX512 static Lanes<float, kLanes> lookUp(const RampTable& table,
-                                                   Lanes<std::int32_t, kLanes> entries) {
-    return std::bit_cast<Lanes<float, kLanes>>(
+  TALOV7_AVX512 static Floats lookUp(const RampTable& table, Ints entries) {
+    return std::bit_cast<Floats>(
         _mm512_permutexvar_ps(std::bit_cast<__m512i>(entries), _mm512_load_ps(table.coefficients.data())));
+  }
+
+  TALOV7_AVX512 static Ints truncate(Floats blend) {
+    const __m512 above = _mm512_max_ps(std::bit_cast<__m512>(blend), _mm512_set1_ps(-kBlendLimit));
+    return __builtin_convertvector(std::bit_cast<Floats>(_mm512_min_ps(above, _mm512_set1_ps(kBlendLimit))),
+                                   Ints);
+  }
+
+  TALOV7_AVX512 static void narrow(Ints samples, Y14* row) {
+    const __m512i below = _mm512_min_epi32(std::bit_cast<__m512i>(samples), _mm512_set1_epi32(kY14Max));
+    const auto clamped = std::bit_cast<Ints>(_mm512_max_epi32(below, _mm512_setzero_si512()));
+    const auto narrow = __builtin_convertvector(clamped, Lanes<Y14, kLanes>);
+    std::memcpy(row, &narrow, sizeof narrow);
   }
 };
 
-/// Of each lane, `a < b ? a : b`, as `smallerOf` chooses, also with NaN and zeros; and the greater likewise.
+/// Of each lane, `a < b ? a : b`, and the greater likewise.
 template <typename Vector>
 Vector smaller(Vector a, Vector b) {
   return a < b ? a : b;
@@ -229,35 +279,28 @@ template <typename Table, bool kHalf>
 int blendByVectors(RowWithMeans now, RowWithMeans before, const RampTables& tables, Y14* __restrict out,
                    int width) {
   constexpr int kLanes = Table::kLanes;
-  using Ints = Lanes<std::int32_t, kLanes>;
-  using Floats = Lanes<float, kLanes>;
-  using Samples = Lanes<std::uint16_t, kLanes>;
-  const auto samples = [](const Y14* row) {
-    Samples narrow;
-    std::memcpy(&narrow, row, sizeof narrow);
-    return __builtin_convertvector(narrow, Ints);
-  };
+  using Ints = typename Table::Ints;
+  using Floats = typename Table::Floats;
   const auto size = [](Ints change) { return greater(change, -change); };
+  // The change clamped to the ramp's entries, which start at its lower end.
   const auto coefficient = [&](const RampTable& table, Ints change) {
     constexpr int kLast = kHalf ? RampTable::kEntries / 2 - 1 : RampTable::kEntries - 1;
-    const Ints entry = smaller(greater(change - table.lower, Ints{}), Ints{} + kLast);
+    const Ints entry = smaller(greater(change, Ints{} + table.lower), Ints{} + (table.lower + kLast));
     return Table::template lookUp<kHalf>(table, entry);
   };
   // `truncateBlend` of `share * past + (1 - share) * present`.
   const auto blend = [](Floats share, Ints past, Ints present) {
-    const Floats sum = share * __builtin_convertvector(past, Floats) +
-                       (1.0F - share) * __builtin_convertvector(present, Floats);
-    return __builtin_convertvector(smaller(greater(sum, Floats{} - kBlendLimit), Floats{} + kBlendLimit),
-                                   Ints);
+    return Table::truncate(share * __builtin_convertvector(past, Floats) +
+                           (1.0F - share) * __builtin_convertvector(present, Floats));
   };
   int x = 0;
   for (; x + kLanes <= width; x += kLanes) {
-    const Ints nowValue = samples(now.value + x);
-    const Ints nowSmall = samples(now.small + x);
-    const Ints nowBig = samples(now.big + x);
-    const Ints beforeValue = samples(before.value + x);
-    const Ints beforeSmall = samples(before.small + x);
-    const Ints beforeBig = samples(before.big + x);
+    const Ints nowValue = Table::widen(now.value + x);
+    const Ints nowSmall = Table::widen(now.small + x);
+    const Ints nowBig = Table::widen(now.big + x);
+    const Ints beforeValue = Table::widen(before.value + x);
+    const Ints beforeSmall = Table::widen(before.small + x);
+    const Ints beforeBig = Table::widen(before.big + x);
     const Ints bigChange = size(beforeBig - nowBig);
     const Ints smallChange = size(beforeSmall - nowSmall);
     const Ints detailChange = size((beforeSmall - beforeBig) - (nowSmall - nowBig));
@@ -265,9 +308,8 @@ int blendByVectors(RowWithMeans now, RowWithMeans before, const RampTables& tabl
         smaller(coefficient(tables.lowBig, bigChange), coefficient(tables.lowSmall, smallChange));
     const Floats high =
         smaller(coefficient(tables.highDetail, detailChange), coefficient(tables.highSmall, smallChange));
-    const Ints sum = blend(low, beforeBig, nowBig) + blend(high, beforeValue - beforeBig, nowValue - nowBig);
-    const Samples clamped = __builtin_convertvector(smaller(greater(sum, Ints{}), Ints{} + kY14Max), Samples);
-    std::memcpy(out + x, &clamped, sizeof clamped);
+    Table::narrow(blend(low, beforeBig, nowBig) + blend(high, beforeValue - beforeBig, nowValue - nowBig),
+                  out + x);
   }
   return x;
 }
