@@ -12,6 +12,10 @@
 namespace talov7::isp {
 namespace {
 
+/// From this sum of weights on, a window's sum of 16-bit samples and the weights' sum can together reach
+/// 2^24, where a division of floats may round a quotient up to the next integer.
+constexpr std::uint32_t kFewestWeightsOfLargeSums = 256;
+
 /// Adds a group of taps to `sums`, or with `kFresh` starts them with it. With `kUnit` the taps all weigh 1.
 template <bool kFresh, bool kUnit, typename Samples, std::size_t kCount>
 void addGroup(const Samples& samples, const std::array<std::uint32_t, kCount>& weights,
@@ -126,8 +130,8 @@ struct RampTable {
   alignas(32) std::array<float, kEntries / 2> halves;
 };
 
-/// The tables of the four ramps of the pixel step; usable when they are all short enough, and `halves` when
-/// they all fit in their first halves.
+/// The tables of the four ramps of the pixel step; usable when they are all short enough, `halves` when they
+/// all fit in their first halves, and `shares` when every coefficient is a share from 0 to 1.
 struct RampTables {
   explicit RampTables(const Temporal_pixel_correction& curves)
       : usable(allFit(curves, RampTable::kEntries)),
@@ -135,7 +139,9 @@ struct RampTables {
         lowBig(tableOf(curves.low_frequency_component_big_matrix_delta_iir_coef)),
         lowSmall(tableOf(curves.low_frequency_component_small_matrix_delta_iir_coef)),
         highDetail(tableOf(curves.high_frequency_component_pixel_delta_delta_iir_coef)),
-        highSmall(tableOf(curves.high_frequency_component_small_matrix_delta_iir_coef)) {}
+        highSmall(tableOf(curves.high_frequency_component_small_matrix_delta_iir_coef)),
+        shares(sharesOnly(lowBig) && sharesOnly(lowSmall) && sharesOnly(highDetail) &&
+               sharesOnly(highSmall)) {}
 
   // Every change up to the lower end has `kmax`, the lower end's entry. Above it each change has its own
   // entry, and the last one lies at or beyond the upper end, so that it and every greater change have `kmin`.
@@ -161,12 +167,19 @@ struct RampTables {
     return table;
   }
 
+  // The halves are entries of the whole table too.
+  static bool sharesOnly(const RampTable& table) {
+    return std::all_of(table.coefficients.begin(), table.coefficients.end(),
+                       [](float coefficient) { return coefficient >= 0.0F && coefficient <= 1.0F; });
+  }
+
   bool usable;
   bool halves;
   RampTable lowBig;
   RampTable lowSmall;
   RampTable highDetail;
   RampTable highSmall;
+  bool shares;
 };
 
 /// Blends a row of pixels with the row before them.
@@ -275,7 +288,9 @@ Vector greater(Vector a, Vector b) {
 
 /// The coefficients and the blend of a vector of pixels at a time, kept in registers, up to the last whole
 /// vector; says how many pixels it did. Each step is that of `blendPixel` for every lane, in the same order.
-template <typename Table, bool kHalf>
+/// With `kShares` every share lies from 0 to 1, so that a blend lies between its samples, far within the
+/// bounds of `truncateBlend`: it needs no choice.
+template <typename Table, bool kHalf, bool kShares>
 int blendByVectors(RowWithMeans now, RowWithMeans before, const RampTables& tables, Y14* __restrict out,
                    int width) {
   constexpr int kLanes = Table::kLanes;
@@ -290,8 +305,10 @@ int blendByVectors(RowWithMeans now, RowWithMeans before, const RampTables& tabl
   };
   // `truncateBlend` of `share * past + (1 - share) * present`.
   const auto blend = [](Floats share, Ints past, Ints present) {
-    return Table::truncate(share * __builtin_convertvector(past, Floats) +
-                           (1.0F - share) * __builtin_convertvector(present, Floats));
+    const Floats sum = share * __builtin_convertvector(past, Floats) +
+                       (1.0F - share) * __builtin_convertvector(present, Floats);
+    if constexpr (kShares) return __builtin_convertvector(sum, Ints);
+    return Table::truncate(sum);
   };
   int x = 0;
   for (; x + kLanes <= width; x += kLanes) {
@@ -321,9 +338,11 @@ void blendRowByVectors(RowWithMeans current, RowWithMeans last, const Temporal_p
                        const RampTables& tables, Y14* __restrict out, int width) {
   int done = 0;
   if (tables.halves) {
-    done = blendByVectors<Table, true>(current, last, tables, out, width);
+    done = tables.shares ? blendByVectors<Table, true, true>(current, last, tables, out, width)
+                         : blendByVectors<Table, true, false>(current, last, tables, out, width);
   } else if (tables.usable) {
-    done = blendByVectors<Table, false>(current, last, tables, out, width);
+    done = tables.shares ? blendByVectors<Table, false, true>(current, last, tables, out, width)
+                         : blendByVectors<Table, false, false>(current, last, tables, out, width);
   }
   blendRowByRamps(current.from(done), last.from(done), curves, out + done, width - done);
 }
@@ -402,6 +421,15 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
     // As the weights of a binomial window add up: the division is a shift.
     const int shift = std::countr_zero(weightSum_);
     takeMeans([shift](std::uint32_t sum) { return static_cast<Y14>(sum >> shift); });
+  } else if (weightSum_ != 0 && weightSum_ < kFewestWeightsOfLargeSums) {
+    // A sum of 16-bit samples then lies more than the weights' sum below 2^24, so that the quotient is at
+    // least 1 / weights below the next integer where it is not one: too far for the division's rounding to
+    // reach it. The truncated float quotient is the integer one, in one vector instruction.
+    const auto count = static_cast<float>(weightSum_);
+    takeMeans([count](std::uint32_t sum) {
+      return static_cast<Y14>(
+          static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(sum)) / count));
+    });
   } else {
     // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
     const ExactMean mean(weightSum_);
