@@ -40,11 +40,13 @@ inline void withMeanOf(std::uint32_t count, int reach, Pass&& pass) {
   }
 }
 
-/// Counts a difference towards a line's offset if the limits admit it.
-inline void tally(std::int16_t difference, StripeLimits limits, std::int32_t& sum, std::int32_t& count) {
+/// Counts a difference towards a line's offset if the limits admit it. The sums and counts of 16 bits that
+/// the kernels keep, as long as the numbers allow, take twice the lanes of a vector, and no widening.
+template <typename Sum, typename Count>
+inline void tally(std::int16_t difference, StripeLimits limits, Sum& sum, Count& count) {
   const int admitted = limits.admits(difference);
-  sum += difference & -admitted;
-  count += admitted;
+  sum = static_cast<Sum>(sum + (difference & -admitted));
+  count = static_cast<Count>(count + admitted);
 }
 
 // The window's sums slide down the frame, so the cost does not depend on the reach. A row's window moves on
@@ -52,6 +54,7 @@ inline void tally(std::int16_t difference, StripeLimits limits, std::int32_t& su
 TALOV7_VECTORISED void rowOffsets(std::span<const Y14> in, std::span<std::int16_t> offsets, ImageSize size,
                                   int reach, StripeLimits limits, StripeScratch& scratch) {
   const int height = size.height;
+  const int smallSum = limits.inSmallSum();
   std::uint32_t* __restrict window = scratch.window.data();
   std::fill_n(window, size.width, 0U);
   for (int y = 0; y < std::min(reach, height); ++y) {
@@ -68,10 +71,19 @@ TALOV7_VECTORISED void rowOffsets(std::span<const Y14> in, std::span<std::int16_
     std::int32_t sum = 0;
     std::int32_t count = 0;
     withMeanOf(neighbours, reach, [&](auto mean) {
-      for (int x = 0; x < size.width; ++x) {
-        // Wraps as the window's sum does: only the whole sum needs to be right.
-        window[x] = window[x] + entering[x] - leaving[x];
-        tally(stripeDifference(window[x], row[x], mean), limits, sum, count);
+      for (int from = 0; from < size.width; from += smallSum) {
+        const int to = std::min(from + smallSum, static_cast<int>(size.width));
+        // The admitted differences of this part add up to 16 bits at most, so that lanes of 16 bits give
+        // their sum, whatever they wrap to on the way.
+        std::int16_t partSum = 0;
+        std::uint16_t partCount = 0;
+        for (int x = from; x < to; ++x) {
+          // Wraps as the window's sum does: only the whole sum needs to be right.
+          window[x] = window[x] + entering[x] - leaving[x];
+          tally(stripeDifference(window[x], row[x], mean), limits, partSum, partCount);
+        }
+        sum += partSum;
+        count += partCount;
       }
     });
     offsets[y] = limits.offset(sum, count);
@@ -85,8 +97,8 @@ TALOV7_VECTORISED void rowOffsets(std::span<const Y14> in, std::span<std::int16_
 template <typename MeanAt>
 inline void tallyColumns(int from, int to, const std::uint32_t* __restrict window,
                          const std::uint32_t* const (&lastDistances)[4], const Y14* __restrict row,
-                         MeanAt meanAt, StripeLimits limits, std::int32_t* __restrict sums,
-                         std::int32_t* __restrict counts) {
+                         MeanAt meanAt, StripeLimits limits, std::int16_t* __restrict sums,
+                         std::uint16_t* __restrict counts) {
   const std::uint32_t* __restrict farLeft = lastDistances[0];
   const std::uint32_t* __restrict farRight = lastDistances[1];
   const std::uint32_t* __restrict nearLeft = lastDistances[2];
@@ -127,9 +139,14 @@ TALOV7_VECTORISED void columnOffsets(std::span<const Y14> in, std::span<std::int
   const std::uint32_t* nearLeft = nearest < farthest ? padded - nearest : zeros;
   const std::uint32_t* nearRight = nearest < farthest ? padded + nearest : zeros;
 
+  // The differences of a band of rows add up to 16 bits at most in each column, and those of all rows count
+  // up to 16 bits.
+  const int bandHeight = limits.inSmallSum();
   std::int32_t* __restrict sums = scratch.sums.data();
-  std::int32_t* __restrict counts = scratch.counts.data();
+  std::int16_t* __restrict bandSums = scratch.smallSums.data();
+  std::uint16_t* __restrict counts = scratch.counts.data();
   std::fill_n(sums, width, 0);
+  std::fill_n(bandSums, width, 0);
   std::fill_n(counts, width, 0);
   std::uint32_t* __restrict window = scratch.window.data();
   if (nearest <= 1) std::fill_n(window, width, 0U);
@@ -148,14 +165,19 @@ TALOV7_VECTORISED void columnOffsets(std::span<const Y14> in, std::span<std::int
     const std::uint32_t* lastDistances[] = {farLeft, farRight, nearLeft, nearRight};
     tallyColumns(
         0, inside, window, lastDistances, row,
-        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, sums, counts);
+        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, bandSums, counts);
     withMeanOf(2 * reach, reach, [&](auto mean) {
       tallyColumns(
-          inside, outside, window, lastDistances, row, [mean](int) { return mean; }, limits, sums, counts);
+          inside, outside, window, lastDistances, row, [mean](int) { return mean; }, limits, bandSums,
+          counts);
     });
     tallyColumns(
         outside, width, window, lastDistances, row,
-        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, sums, counts);
+        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, bandSums, counts);
+    if ((y + 1) % bandHeight == 0 || y + 1 == size.height) {
+      for (int x = 0; x < width; ++x) sums[x] += bandSums[x];
+      std::fill_n(bandSums, width, 0);
+    }
   }
   for (int x = 0; x < width; ++x) offsets[x] = limits.offset(sums[x], counts[x]);
 }
