@@ -63,6 +63,8 @@ struct StripeScratch {
       : paddedRow(size.width, size.width),
         zeros(size.width),
         window(size.width),
+        quotients(size.width),
+        remainders(size.width),
         sums(size.width),
         smallSums(size.width),
         counts(size.width),
@@ -70,15 +72,18 @@ struct StripeScratch {
         reciprocals(size.width) {}
 
   explicit operator bool() const {
-    return paddedRow && zeros && window && sums && smallSums && counts && neighbours && reciprocals;
+    return paddedRow && zeros && window && quotients && remainders && sums && smallSums && counts &&
+           neighbours && reciprocals;
   }
 
   PaddedRow<std::uint32_t> paddedRow;
   Buffer<Y14> zeros;  ///< A row beyond the frame.
   Buffer<std::uint32_t> window;
-  Buffer<std::int32_t> sums;       ///< Of the admitted differences of each line.
-  Buffer<std::int16_t> smallSums;  ///< Of those of each line that `StripeLimits::inSmallSum` allows.
-  Buffer<std::uint16_t> counts;    ///< Of the admitted differences of each line: no more than its length.
+  Buffer<std::uint16_t> quotients;   ///< A window's, for a count of neighbours that is a power of two.
+  Buffer<std::uint16_t> remainders;  ///< Of the same division.
+  Buffer<std::int32_t> sums;         ///< Of the admitted differences of each line.
+  Buffer<std::int16_t> smallSums;    ///< Of those of each line that `StripeLimits::inSmallSum` allows.
+  Buffer<std::uint16_t> counts;      ///< Of the admitted differences of each line: no more than its length.
   Buffer<std::int32_t> neighbours;
   Buffer<float> reciprocals;  ///< Of the counts of neighbours, for `ExactMean`.
 };
