@@ -250,6 +250,20 @@ TEST_F(Client, AFrameThatMakesNoMapAnswersTheLastOneZoomedOrNot) {
             Data::copyOf(Samples(kPixels, 4000 + (9884 - 4884) / 2)));
 }
 
+TEST_F(Client, TheLookUpLeavesTheMapInItsOwnOutputWhichItsDumpShowsAlsoWhenItFails) {
+  setUpIsp();
+  client.startFetchDataWithAlgorithmType(TQISPFetchNUC, 2, [] {});
+  const auto output = [] { return Samples(temp_frame2, temp_frame2 + kPixels); };
+  const Data map = feed(flatFrame(8884))->temperatures;
+  EXPECT_EQ(Data::copyOf(output()), map);
+  EXPECT_EQ(dumped("nuc_t_output_1.bin"), output());
+
+  // Without its table the look-up fails: the answer keeps the last map, the dump shows the module's output.
+  nuc_t_priv_handle.nuc_table = nullptr;
+  EXPECT_EQ(feed(flatFrame(9884))->temperatures, map);
+  EXPECT_EQ(dumped("nuc_t_output_2.bin"), output());
+}
+
 TEST_F(Client, TheShortImagePathStretchesTheSceneForOneFrameAtATime) {
   setUpIsp();
   for (const bool snr : {true, false}) {

@@ -57,12 +57,13 @@ void Chains::run(bool snrOpened, bool closeAfterSNRISP) {
     runChains(snrOpened, closeAfterSNRISP);
     return;
   }
+  // The NUC stage copies the map into the new buffer only when it succeeds, and only then has an output.
   bool made = false;
   Data map = Data::makeSamples(samples, [&](std::span<std::uint16_t> next) {
     nuc.setOutputTempBuffer(next.data());
     nuc.setOutputBuffer(nullptr);
     runChains(snrOpened, closeAfterSNRISP);
-    made = !next.empty() && nuc.outputBuffer() == next.data();
+    made = !next.empty() && nuc.outputBuffer() != nullptr;
   });
   nuc.setOutputTempBuffer(nullptr);
   if (!made) return;

@@ -79,7 +79,7 @@ struct Chains {
   void runChains(bool snrOpened, bool closeAfterSNRISP);
 
   bool pictureMade_ = false;
-  /// Each frame that is not zoomed gets a new buffer from the pool for its map, which the NUC stage writes
+  /// Each frame that is not zoomed gets a new buffer from the pool for its map, which the NUC stage fills
   /// and the answer hands on as it is. The last such map, unless a zoomed frame has made one since in
   /// `temperatures`.
   Data map_;

@@ -53,16 +53,13 @@ TQISPNUCPipline::TQISPNUCPipline(StageContext& context) : TQISPPipline(context, 
 
 TQISPPipline::Outcome TQISPNUCPipline::work() {
   refreshSecondCorrection();
-  // The module writes the map straight where it goes, which spares a copy. It writes nothing when it fails,
-  // so a failed frame leaves the map as it was, and never puts NUC values there for temperatures.
-  Y14* const ownOutput = nuc_t_handle.output_data;
-  if (outputTempBuffer_ != nullptr && ownOutput != nullptr) nuc_t_handle.output_data = outputTempBuffer_;
   const Outcome outcome = runModule(
       nuc_t_handle, {.label = "nuc", .handleName = "nuc_t_handle", .dump = {TQISPFetchNUC, "nuc_t"}},
       [] { return nuc_t_process(&nuc_t_handle, 0); });
-  nuc_t_handle.output_data = ownOutput;
+  // After a failure the module's output still holds NUC values, which must not pass for temperatures.
   if (outcome == Outcome::failed) return outcome;
   printCentre(imageAt(outputBuffer()));
+  if (outputTempBuffer_ != nullptr) copySamples(outputBuffer(), outputTempBuffer_, imageSamples());
   return outcome;
 }
 

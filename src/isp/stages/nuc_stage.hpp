@@ -10,8 +10,7 @@ class TQISPNUCPipline final : public TQISPPipline {
  public:
   explicit TQISPNUCPipline(StageContext& context);
 
-  /// Where the module writes the map, in place of its own output; not owned, and null for its own output. A
-  /// frame that fails leaves it as it is.
+  /// Where the map is copied to; not owned, and null for nowhere. A frame that fails leaves it as it is.
   std::uint16_t* outputTempBuffer() const { return outputTempBuffer_; }
   void setOutputTempBuffer(std::uint16_t* buffer) { outputTempBuffer_ = buffer; }
 
