@@ -46,7 +46,7 @@ struct StripeLimits {
 
   bool admits(std::int16_t difference) const { return std::abs(difference) <= threshold_diff; }
 
-  /// How many admitted differences add up to a number of 16 bits at most, however they fall: 1 or more.
+  /// How many admitted differences a signed 16-bit sum holds, whatever their signs: at least 1.
   int inSmallSum() const {
     return std::max(static_cast<int>(INT16_MAX / std::max<int>(threshold_diff, 1)), 1);
   }

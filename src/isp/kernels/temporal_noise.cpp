@@ -12,8 +12,7 @@
 namespace talov7::isp {
 namespace {
 
-/// From this sum of weights on, a window's sum of 16-bit samples and the weights' sum can together reach
-/// 2^24, where a division of floats may round a quotient up to the next integer.
+/// Below this sum of weights, the division of floats gives a window's mean exactly (see `filterRow`).
 constexpr std::uint32_t kFewestWeightsOfLargeSums = 256;
 
 /// Adds a group of taps to `sums`, or with `kFresh` starts them with it. With `kUnit` the taps all weigh 1.
@@ -167,7 +166,7 @@ struct RampTables {
     return table;
   }
 
-  // The halves are entries of the whole table too.
+  // Every entry of `halves` is one of `coefficients` too.
   static bool sharesOnly(const RampTable& table) {
     return std::all_of(table.coefficients.begin(), table.coefficients.end(),
                        [](float coefficient) { return coefficient >= 0.0F && coefficient <= 1.0F; });
@@ -289,7 +288,7 @@ Vector greater(Vector a, Vector b) {
 /// The coefficients and the blend of a vector of pixels at a time, kept in registers, up to the last whole
 /// vector; says how many pixels it did. Each step is that of `blendPixel` for every lane, in the same order.
 /// With `kShares` every share lies from 0 to 1, so that a blend lies between its samples, far within the
-/// bounds of `truncateBlend`: it needs no choice.
+/// bounds of `truncateBlend`, which are then left out.
 template <typename Table, bool kHalf, bool kShares>
 int blendByVectors(RowWithMeans now, RowWithMeans before, const RampTables& tables, Y14* __restrict out,
                    int width) {
@@ -422,9 +421,10 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
     const int shift = std::countr_zero(weightSum_);
     takeMeans([shift](std::uint32_t sum) { return static_cast<Y14>(sum >> shift); });
   } else if (weightSum_ != 0 && weightSum_ < kFewestWeightsOfLargeSums) {
-    // A sum of 16-bit samples then lies more than the weights' sum below 2^24, so that the quotient is at
-    // least 1 / weights below the next integer where it is not one: too far for the division's rounding to
-    // reach it. The truncated float quotient is the integer one, in one vector instruction.
+    // A sum of 16-bit samples then lies below 255 × 2^16 < 2^24, so a float holds it exactly. A quotient
+    // that is no integer lies at least 1/255 below the next one, and the division, rounding a quotient below
+    // 2^16 by at most 2^-9, cannot reach it: the truncated float quotient is the integer one, in one vector
+    // instruction.
     const auto count = static_cast<float>(weightSum_);
     takeMeans([count](std::uint32_t sum) {
       return static_cast<Y14>(
