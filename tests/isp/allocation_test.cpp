@@ -27,7 +27,9 @@ TEST_F(Allocations, AFrameOfASteadyStreamAllocatesNothing) {
   for (const auto& [name, apply] : settings) {
     apply();
     settle();
-    feed(frames[1]);
+    // The chain keeps the last map, for a frame that makes none, until the next one has made its own: so a
+    // stream has all its buffers only after its second frame.
+    feed(frames[1], 2);
 
     // The answers of one frame are let go before the next, whose answers then take over their memory.
     answers = 0;

@@ -230,6 +230,40 @@ TEST_F(Client, ZoomSnapsToItsLimitsAndMovesImageAndMapAlike) {
   EXPECT_GT(std::abs(grey(answer, kCentre + 50) - grey(answer, kCentre)), 10);
 }
 
+TEST_F(Client, AFrameThatMakesNoMapAnswersTheLastOneZoomedOrNot) {
+  setUpIsp();
+  const Data first = feed(flatFrame(8884), 2)->temperatures;
+  const Data kept = Data::copyOf(first.bytes());
+  const Data last = Data::copyOf(Samples(kPixels, 4000 + (8884 - 4884) / 2));
+  ASSERT_EQ(first, last);
+
+  nuc_t_destroy();
+  for (const float rate : {1.0F, 2.0F, 1.0F}) {
+    client.setZoomRate(rate);
+    settle();
+    EXPECT_EQ(feed(flatFrame(9884), 2)->temperatures, last) << rate;
+  }
+  EXPECT_EQ(first, kept);
+
+  init_nuc_t_handle(temp_frame1, temp_frame2);
+  EXPECT_EQ(feed(flatFrame(9884), 20)->temperatures,
+            Data::copyOf(Samples(kPixels, 4000 + (9884 - 4884) / 2)));
+}
+
+TEST_F(Client, TheLookUpLeavesTheMapInItsOwnOutputWhichItsDumpShowsAlsoWhenItFails) {
+  setUpIsp();
+  client.startFetchDataWithAlgorithmType(TQISPFetchNUC, 2, [] {});
+  const auto output = [] { return Samples(temp_frame2, temp_frame2 + kPixels); };
+  const Data map = feed(flatFrame(8884))->temperatures;
+  EXPECT_EQ(Data::copyOf(output()), map);
+  EXPECT_EQ(dumped("nuc_t_output_1.bin"), output());
+
+  // Without its table the look-up fails: the answer keeps the last map, the dump shows the module's output.
+  nuc_t_priv_handle.nuc_table = nullptr;
+  EXPECT_EQ(feed(flatFrame(9884))->temperatures, map);
+  EXPECT_EQ(dumped("nuc_t_output_2.bin"), output());
+}
+
 TEST_F(Client, TheShortImagePathStretchesTheSceneForOneFrameAtATime) {
   setUpIsp();
   for (const bool snr : {true, false}) {

@@ -42,6 +42,8 @@ const Curves kCurves[] = {
     {"short ramps", curvesOf({0.75F, 0.25F, 6, 2}, {0.9F, 0.1F, 9, 3}, {0.6F, 0.2F, 5, 0}, {1, 0, 4, 1})},
     {"ramps of 16",
      curvesOf({0.75F, 0.25F, 15, 0}, {0.5F, 0.125F, 20, 5}, {1, 0, 7, 0}, {0.3F, 0.2F, 16, 1})},
+    {"ramps of 16 beyond shares",
+     curvesOf({2, -1, 15, 0}, {1e30F, -1e30F, 12, 3}, {-0.5F, 1.5F, 9, 1}, {3, 0, 14, 2})},
     {"long ramps", curvesOf({0.8F, 0.05F, 400, 10})},
     {"steps", curvesOf({0.75F, 0.25F, 4, 4})},
     {"at 65535", curvesOf({1, 0, 65535, 65535})},

@@ -36,7 +36,7 @@ TEST(Kernels, StripeOffsetsAndTheirCorrectionGiveTheSameAtEveryWidth) {
   forEachFrame(11, [&](Size size, const Frame& frame) {
     const ImageSize image = {size.width, size.height};
     for (const Axis axis : {Axis::rows, Axis::columns}) {
-      for (const int reach : {0, 1, 3, 20, 300}) {
+      for (const int reach : {0, 1, 3, 4, 20, 300}) {
         for (const StripeLimits limit : limits) {
           expectSameAtEveryWidth(
               [&] {

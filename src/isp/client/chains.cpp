@@ -38,7 +38,6 @@ Chains::Chains(StageContext& stageContext, Buffer<std::uint16_t> map)
   gamma.setPreviousExcuteType(TQISPPipline::kBypass);
   cropAfterZoom.setAfterZoom(true);
 
-  nuc.setOutputTempBuffer(temperatures.data());
   zoom.setSolvedTempBuffer(temperatures.data());
   cropAfterZoom.setSolvedTempBuffer(temperatures.data());
 
@@ -48,6 +47,35 @@ Chains::Chains(StageContext& stageContext, Buffer<std::uint16_t> map)
 }
 
 void Chains::run(bool snrOpened, bool closeAfterSNRISP) {
+  const std::size_t samples = imageSamples();
+  if (isZoomed(context.zoomRate)) {
+    // A zoomed map is made in `temperatures`, where the zoom also finds the last map when this frame makes
+    // none.
+    if (!mapInTemperatures_) copySamples(map_.samples().data(), temperatures.data(), samples);
+    mapInTemperatures_ = true;
+    nuc.setOutputTempBuffer(temperatures.data());
+    runChains(snrOpened, closeAfterSNRISP);
+    return;
+  }
+  // The NUC stage copies the map into the new buffer only when it succeeds, and only then has an output.
+  bool made = false;
+  Data map = Data::makeSamples(samples, [&](std::span<std::uint16_t> next) {
+    nuc.setOutputTempBuffer(next.data());
+    nuc.setOutputBuffer(nullptr);
+    runChains(snrOpened, closeAfterSNRISP);
+    made = !next.empty() && nuc.outputBuffer() != nullptr;
+  });
+  nuc.setOutputTempBuffer(nullptr);
+  if (!made) return;
+  map_ = std::move(map);
+  mapInTemperatures_ = false;
+}
+
+Data Chains::map() const {
+  return mapInTemperatures_ ? Data::copyOf(imageAt(temperatures.data())) : map_;
+}
+
+void Chains::runChains(bool snrOpened, bool closeAfterSNRISP) {
   const StageTimer timer("all");
   snr.setPreviousExcuteType(snrOpened ? TQISPPipline::kRun : TQISPPipline::kBypass);
   // A failure before the K/B stage finds the last picture in `image_frame2`; the first image goes to

@@ -24,6 +24,7 @@
 #include "isp/stages/tnr_stage.hpp"
 #include "isp/stages/vbc_stage.hpp"
 #include "isp/stages/zoom_stage.hpp"
+#include "talov7/platform/data.hpp"
 
 namespace talov7::isp {
 
@@ -38,7 +39,12 @@ struct Chains {
   /// The picture of the last frame; null before the first.
   const Y14* picture() const;
 
+  /// The temperature map of the last frame that made one, and zeros before the first: a buffer of its own,
+  /// which no later frame changes.
+  Data map() const;
+
   StageContext& context;
+  /// Where a zoomed frame's map is made, which takes more room than the map that comes of it.
   Buffer<std::uint16_t> temperatures;
 
   // In the order of their set-ups, which matters: `nuc` copies the tables that `ktbt` has read.
@@ -70,7 +76,14 @@ struct Chains {
   /// Whether `failed` ran after `stage` in its chain.
   static bool ranAfter(const TQISPPipline& stage, const TQISPPipline& failed);
 
+  void runChains(bool snrOpened, bool closeAfterSNRISP);
+
   bool pictureMade_ = false;
+  /// Each frame that is not zoomed gets a new buffer from the pool for its map, which the NUC stage fills
+  /// and the answer hands on as it is. The last such map, unless a zoomed frame has made one since in
+  /// `temperatures`.
+  Data map_;
+  bool mapInTemperatures_ = true;
 };
 
 }  // namespace talov7::isp

@@ -26,8 +26,7 @@ std::optional<Answer> answerOf(const Chains& chains, const TQISPClient& client) 
   const Y14* const picture = chains.picture();
   if (picture == nullptr) return Answer();
   if (client.bCalibrating()) return std::nullopt;
-  return Answer{Data::copyOf(imageAt(picture)), Data::copyOf(imageAt(chains.temperatures.data())),
-                chains.kbc.corrected()};
+  return Answer{Data::copyOf(imageAt(picture)), chains.map(), chains.kbc.corrected()};
 }
 
 }  // namespace

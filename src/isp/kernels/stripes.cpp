@@ -40,42 +40,129 @@ inline void withMeanOf(std::uint32_t count, int reach, Pass&& pass) {
   }
 }
 
-/// Counts a difference towards a line's offset if the limits admit it.
-inline void tally(std::int16_t difference, StripeLimits limits, std::int32_t& sum, std::int32_t& count) {
+/// Counts a difference towards a line's offset if the limits admit it. The sums and counts of 16 bits that
+/// the kernels keep, as long as the numbers allow, take twice the lanes of a vector, and no widening.
+template <typename Sum, typename Count>
+inline void tally(std::int16_t difference, StripeLimits limits, Sum& sum, Count& count) {
   const int admitted = limits.admits(difference);
-  sum += difference & -admitted;
-  count += admitted;
+  sum = static_cast<Sum>(sum + (difference & -admitted));
+  count = static_cast<Count>(count + admitted);
+}
+
+// The iterations of a row's loop share no memory, which the compiler cannot tell through the function that
+// gives the differences: without this, it would test the pointers again in every row.
+#if defined(__clang__)
+#define TALOV7_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
+#else
+#define TALOV7_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#endif
+
+/// The offset of a row of `width` pixels, whose differences `differenceAt(x)` gives in turn. `smallSum` is
+/// `StripeLimits::inSmallSum`.
+template <typename DifferenceAt>
+inline std::int16_t rowOffset(int width, StripeLimits limits, int smallSum, DifferenceAt differenceAt) {
+  std::int32_t sum = 0;
+  std::int32_t count = 0;
+  for (int from = 0; from < width; from += smallSum) {
+    const int to = std::min(from + smallSum, width);
+    // The admitted differences of this part add up to 16 bits at most, so that lanes of 16 bits give their
+    // sum, whatever they wrap to on the way.
+    std::int16_t partSum = 0;
+    std::uint16_t partCount = 0;
+    TALOV7_INDEPENDENT_ITERATIONS
+    for (int x = from; x < to; ++x) tally(differenceAt(x), limits, partSum, partCount);
+    sum += partSum;
+    count += partCount;
+  }
+  return limits.offset(sum, count);
+}
+
+/// Whether the rows between the borders, with 2 × `reach` neighbours each, take the means of `narrowRows`:
+/// the count must be a power of two, 2^k, and the remainders of 2^k samples add up to 16 bits for k up to 8.
+constexpr bool narrowMeans(int reach) {
+  return reach > 0 && std::has_single_bit(2U * reach) && 2 * reach <= 256;
 }
 
 // The window's sums slide down the frame, so the cost does not depend on the reach. A row's window moves on
 // and its differences count towards its offset in one pass, which keeps the differences out of memory.
 TALOV7_VECTORISED void rowOffsets(std::span<const Y14> in, std::span<std::int16_t> offsets, ImageSize size,
                                   int reach, StripeLimits limits, StripeScratch& scratch) {
+  const int width = size.width;
   const int height = size.height;
-  std::uint32_t* __restrict window = scratch.window.data();
-  std::fill_n(window, size.width, 0U);
-  for (int y = 0; y < std::min(reach, height); ++y) {
-    const Y14* row = rowOf(in, size, y);
-    for (int x = 0; x < size.width; ++x) window[x] += row[x];
-  }
+  const int smallSum = limits.inSmallSum();
   // Beyond the frame, the row that enters or leaves is one of zeros.
   const Y14* zeros = scratch.zeros.data();
-  for (int y = 0; y < height; ++y) {
-    const Y14* entering = y + reach < height ? rowOf(in, size, y + reach) : zeros;
-    const Y14* leaving = y - reach - 1 >= 0 ? rowOf(in, size, y - reach - 1) : zeros;
-    const Y14* row = rowOf(in, size, y);
-    const int neighbours = std::min(y + reach, height - 1) - std::max(y - reach, 0);
-    std::int32_t sum = 0;
-    std::int32_t count = 0;
-    withMeanOf(neighbours, reach, [&](auto mean) {
-      for (int x = 0; x < size.width; ++x) {
-        // Wraps as the window's sum does: only the whole sum needs to be right.
-        window[x] = window[x] + entering[x] - leaving[x];
-        tally(stripeDifference(window[x], row[x], mean), limits, sum, count);
+  const auto rowAt = [&](int y) { return y >= 0 && y < height ? rowOf(in, size, y) : zeros; };
+
+  std::uint32_t* __restrict window = scratch.window.data();
+  // The window of the row before `y`, from which the window of `y` moves on.
+  const auto sumWindowBefore = [&](int y) {
+    std::fill_n(window, width, 0U);
+    for (int other = std::max(y - 1 - reach, 0); other < std::min(y + reach, height); ++other) {
+      const Y14* row = rowOf(in, size, other);
+      for (int x = 0; x < width; ++x) window[x] += row[x];
+    }
+  };
+  const auto wideRows = [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const Y14* entering = rowAt(y + reach);
+      const Y14* leaving = rowAt(y - reach - 1);
+      const Y14* row = rowOf(in, size, y);
+      const int neighbours = std::min(y + reach, height - 1) - std::max(y - reach, 0);
+      withMeanOf(neighbours, reach, [&](auto mean) {
+        offsets[y] = rowOffset(width, limits, smallSum, [&](int x) {
+          // Wraps as the window's sum does: only the whole sum needs to be right.
+          window[x] = window[x] + entering[x] - leaving[x];
+          return stripeDifference(window[x], row[x], mean);
+        });
+      });
+    }
+  };
+
+  // The mean of 2^k samples, each q · 2^k + r, is the sum of their q plus that of their r shifted right by k.
+  // Both sums fit in 16 bits, which take twice the lanes of a vector: so a window of each slides down the
+  // rows between the borders. Only the whole sums need to be right, so the windows wrap.
+  std::uint16_t* __restrict quotients = scratch.quotients.data();
+  std::uint16_t* __restrict remainders = scratch.remainders.data();
+  const auto narrowRows = [&](int first, int last) {
+    const int shift = std::countr_zero(2U * reach);
+    const auto low = static_cast<std::uint16_t>((1U << shift) - 1);
+    std::fill_n(quotients, width, 0);
+    std::fill_n(remainders, width, 0);
+    for (int other = std::max(first - 1 - reach, 0); other < first + reach; ++other) {
+      const Y14* row = rowOf(in, size, other);
+      for (int x = 0; x < width; ++x) {
+        quotients[x] = static_cast<std::uint16_t>(quotients[x] + (row[x] >> shift));
+        remainders[x] = static_cast<std::uint16_t>(remainders[x] + (row[x] & low));
       }
-    });
-    offsets[y] = limits.offset(sum, count);
+    }
+    for (int y = first; y < last; ++y) {
+      const Y14* entering = rowOf(in, size, y + reach);
+      const Y14* leaving = rowAt(y - reach - 1);
+      const Y14* row = rowOf(in, size, y);
+      offsets[y] = rowOffset(width, limits, smallSum, [&](int x) {
+        quotients[x] =
+            static_cast<std::uint16_t>(quotients[x] + (entering[x] >> shift) - (leaving[x] >> shift));
+        remainders[x] = static_cast<std::uint16_t>(remainders[x] + (entering[x] & low) - (leaving[x] & low));
+        const auto neighbourQuotients = static_cast<std::uint16_t>(quotients[x] - (row[x] >> shift));
+        const auto neighbourRemainders = static_cast<std::uint16_t>(remainders[x] - (row[x] & low));
+        const auto mean = static_cast<std::uint16_t>(neighbourQuotients + (neighbourRemainders >> shift));
+        return static_cast<std::int16_t>(mean - row[x]);
+      });
+    }
+  };
+
+  const int top = std::min(reach, height);
+  const int bottom = std::max(height - reach, top);
+  sumWindowBefore(0);
+  if (!narrowMeans(reach) || bottom == top) {
+    wideRows(0, height);
+    return;
   }
+  wideRows(0, top);
+  narrowRows(top, bottom);
+  sumWindowBefore(bottom);
+  wideRows(bottom, height);
 }
 
 /// Counts the differences of the columns from `from` to `to` of a row towards their offsets. The window holds
@@ -85,8 +172,8 @@ TALOV7_VECTORISED void rowOffsets(std::span<const Y14> in, std::span<std::int16_
 template <typename MeanAt>
 inline void tallyColumns(int from, int to, const std::uint32_t* __restrict window,
                          const std::uint32_t* const (&lastDistances)[4], const Y14* __restrict row,
-                         MeanAt meanAt, StripeLimits limits, std::int32_t* __restrict sums,
-                         std::int32_t* __restrict counts) {
+                         MeanAt meanAt, StripeLimits limits, std::int16_t* __restrict sums,
+                         std::uint16_t* __restrict counts) {
   const std::uint32_t* __restrict farLeft = lastDistances[0];
   const std::uint32_t* __restrict farRight = lastDistances[1];
   const std::uint32_t* __restrict nearLeft = lastDistances[2];
@@ -127,9 +214,14 @@ TALOV7_VECTORISED void columnOffsets(std::span<const Y14> in, std::span<std::int
   const std::uint32_t* nearLeft = nearest < farthest ? padded - nearest : zeros;
   const std::uint32_t* nearRight = nearest < farthest ? padded + nearest : zeros;
 
+  // The differences of a band of rows add up to 16 bits at most in each column, and those of all rows count
+  // up to 16 bits.
+  const int bandHeight = limits.inSmallSum();
   std::int32_t* __restrict sums = scratch.sums.data();
-  std::int32_t* __restrict counts = scratch.counts.data();
+  std::int16_t* __restrict bandSums = scratch.smallSums.data();
+  std::uint16_t* __restrict counts = scratch.counts.data();
   std::fill_n(sums, width, 0);
+  std::fill_n(bandSums, width, 0);
   std::fill_n(counts, width, 0);
   std::uint32_t* __restrict window = scratch.window.data();
   if (nearest <= 1) std::fill_n(window, width, 0U);
@@ -148,14 +240,19 @@ TALOV7_VECTORISED void columnOffsets(std::span<const Y14> in, std::span<std::int
     const std::uint32_t* lastDistances[] = {farLeft, farRight, nearLeft, nearRight};
     tallyColumns(
         0, inside, window, lastDistances, row,
-        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, sums, counts);
+        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, bandSums, counts);
     withMeanOf(2 * reach, reach, [&](auto mean) {
       tallyColumns(
-          inside, outside, window, lastDistances, row, [mean](int) { return mean; }, limits, sums, counts);
+          inside, outside, window, lastDistances, row, [mean](int) { return mean; }, limits, bandSums,
+          counts);
     });
     tallyColumns(
         outside, width, window, lastDistances, row,
-        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, sums, counts);
+        [&](int x) { return ExactMean(neighbours[x], reciprocals[x]); }, limits, bandSums, counts);
+    if ((y + 1) % bandHeight == 0 || y + 1 == size.height) {
+      for (int x = 0; x < width; ++x) sums[x] += bandSums[x];
+      std::fill_n(bandSums, width, 0);
+    }
   }
   for (int x = 0; x < width; ++x) offsets[x] = limits.offset(sums[x], counts[x]);
 }

@@ -3,6 +3,7 @@
 // Stripe correction. A line (a row or a column) that stands out from the lines beside it by much the same
 // amount all along is a stripe of the sensor; large differences are the scene's own edges and do not count.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -45,6 +46,11 @@ struct StripeLimits {
 
   bool admits(std::int16_t difference) const { return std::abs(difference) <= threshold_diff; }
 
+  /// How many admitted differences a signed 16-bit sum holds, whatever their signs: at least 1.
+  int inSmallSum() const {
+    return std::max(static_cast<int>(INT16_MAX / std::max<int>(threshold_diff, 1)), 1);
+  }
+
   /// The offset of a line whose `count` admitted differences add up to `sum`.
   std::int16_t offset(std::int32_t sum, std::int32_t count) const {
     return static_cast<std::int16_t>(count == 0 || count < threshold_num ? 0 : sum / count);
@@ -57,20 +63,27 @@ struct StripeScratch {
       : paddedRow(size.width, size.width),
         zeros(size.width),
         window(size.width),
+        quotients(size.width),
+        remainders(size.width),
         sums(size.width),
+        smallSums(size.width),
         counts(size.width),
         neighbours(size.width),
         reciprocals(size.width) {}
 
   explicit operator bool() const {
-    return paddedRow && zeros && window && sums && counts && neighbours && reciprocals;
+    return paddedRow && zeros && window && quotients && remainders && sums && smallSums && counts &&
+           neighbours && reciprocals;
   }
 
   PaddedRow<std::uint32_t> paddedRow;
   Buffer<Y14> zeros;  ///< A row beyond the frame.
   Buffer<std::uint32_t> window;
-  Buffer<std::int32_t> sums;    ///< Of the admitted differences of each line.
-  Buffer<std::int32_t> counts;  ///< Of the admitted differences of each line.
+  Buffer<std::uint16_t> quotients;   ///< A window's, for a count of neighbours that is a power of two.
+  Buffer<std::uint16_t> remainders;  ///< Of the same division.
+  Buffer<std::int32_t> sums;         ///< Of the admitted differences of each line.
+  Buffer<std::int16_t> smallSums;    ///< Of those of each line that `StripeLimits::inSmallSum` allows.
+  Buffer<std::uint16_t> counts;      ///< Of the admitted differences of each line: no more than its length.
   Buffer<std::int32_t> neighbours;
   Buffer<float> reciprocals;  ///< Of the counts of neighbours, for `ExactMean`.
 };

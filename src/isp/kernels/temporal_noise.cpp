@@ -12,6 +12,9 @@
 namespace talov7::isp {
 namespace {
 
+/// Below this sum of weights, the division of floats gives a window's mean exactly (see `filterRow`).
+constexpr std::uint32_t kFewestWeightsOfLargeSums = 256;
+
 /// Adds a group of taps to `sums`, or with `kFresh` starts them with it. With `kUnit` the taps all weigh 1.
 template <bool kFresh, bool kUnit, typename Samples, std::size_t kCount>
 void addGroup(const Samples& samples, const std::array<std::uint32_t, kCount>& weights,
@@ -113,17 +116,21 @@ struct RowWithMeans {
 }
 
 /// A ramp's coefficient for every change, when its upper end lies less than `kEntries` counts above its lower
-/// end: the change less the ramp's lower end, clamped to the table, picks it. A vector register holds the
-/// table, so that a permute replaces the division and the two choices of `iirCoefficient`.
+/// end. A vector register holds the table, so that a permute replaces the division and the two choices of
+/// `iirCoefficient`: the change, clamped between the lower end and the last entry, picks its coefficient by
+/// its lowest bits, which are all that a permute reads.
 struct RampTable {
   static constexpr int kEntries = 16;
 
   std::int32_t lower;
+  /// The coefficient of each change c from `lower` to `lower + 15`, at c mod 16.
   alignas(64) std::array<float, kEntries> coefficients;
+  /// Those of the changes from `lower` to `lower + 7`, at c mod 8, for a register of eight.
+  alignas(32) std::array<float, kEntries / 2> halves;
 };
 
-/// The tables of the four ramps of the pixel step; usable when they are all short enough, and `halves` when
-/// they all fit in their first halves.
+/// The tables of the four ramps of the pixel step; usable when they are all short enough, `halves` when they
+/// all fit in their first halves, and `shares` when every coefficient is a share from 0 to 1.
 struct RampTables {
   explicit RampTables(const Temporal_pixel_correction& curves)
       : usable(allFit(curves, RampTable::kEntries)),
@@ -131,7 +138,9 @@ struct RampTables {
         lowBig(tableOf(curves.low_frequency_component_big_matrix_delta_iir_coef)),
         lowSmall(tableOf(curves.low_frequency_component_small_matrix_delta_iir_coef)),
         highDetail(tableOf(curves.high_frequency_component_pixel_delta_delta_iir_coef)),
-        highSmall(tableOf(curves.high_frequency_component_small_matrix_delta_iir_coef)) {}
+        highSmall(tableOf(curves.high_frequency_component_small_matrix_delta_iir_coef)),
+        shares(sharesOnly(lowBig) && sharesOnly(lowSmall) && sharesOnly(highDetail) &&
+               sharesOnly(highSmall)) {}
 
   // Every change up to the lower end has `kmax`, the lower end's entry. Above it each change has its own
   // entry, and the last one lies at or beyond the upper end, so that it and every greater change have `kmin`.
@@ -147,10 +156,20 @@ struct RampTables {
   }
 
   static RampTable tableOf(const IIR_COEF& curve) {
-    RampTable table{.lower = curve.delta_min, .coefficients = {}};
-    for (int i = 0; i < RampTable::kEntries; ++i)
-      table.coefficients[i] = iirCoefficient(curve, table.lower + i);
+    RampTable table{.lower = curve.delta_min, .coefficients = {}, .halves = {}};
+    for (int change = table.lower; change < table.lower + RampTable::kEntries; ++change) {
+      table.coefficients[change % RampTable::kEntries] = iirCoefficient(curve, change);
+    }
+    for (int change = table.lower; change < table.lower + RampTable::kEntries / 2; ++change) {
+      table.halves[change % (RampTable::kEntries / 2)] = iirCoefficient(curve, change);
+    }
     return table;
+  }
+
+  // Every entry of `halves` is one of `coefficients` too.
+  static bool sharesOnly(const RampTable& table) {
+    return std::all_of(table.coefficients.begin(), table.coefficients.end(),
+                       [](float coefficient) { return coefficient >= 0.0F && coefficient <= 1.0F; });
   }
 
   bool usable;
@@ -159,6 +178,7 @@ struct RampTables {
   RampTable lowSmall;
   RampTable highDetail;
   RampTable highSmall;
+  bool shares;
 };
 
 /// Blends a row of pixels with the row before them.
@@ -182,37 +202,79 @@ using Lanes [[gnu::vector_size(sizeof(T) * kLanes)]] = T;
 // kernels of each width, after the end of the file, so that the warning stays off to its end.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-/// The kernel's only step that no compiler finds: the coefficients that the entries of a table in a register
-/// give, of 16 entries or, with `kHalf`, of the first 8.
+/// The steps of the kernel below that the compiler does not find single instructions for: the coefficients
+/// that the entries of a table in a register give, of 16 entries or, with `kHalf`, of the first 8; the
+/// samples of a row widened straight from memory, and narrowed back; the bounds of `truncateBlend`.
 struct Avx2Table {
   static constexpr int kLanes = 8;
+  using Ints = Lanes<std::int32_t, kLanes>;
+  using Floats = Lanes<float, kLanes>;
+
+  TALOV7_AVX2 static Ints widen(const Y14* row) {
+    return std::bit_cast<Ints>(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+  }
 
   template <bool kHalf>
-  TALOV7_AVX2 static Lanes<float, kLanes> lookUp(const RampTable& table,
-                                                 Lanes<std::int32_t, kLanes> entries) {
+  TALOV7_AVX2 static Floats lookUp(const RampTable& table, Ints entries) {
     const auto entry = std::bit_cast<__m256i>(entries);
+    if constexpr (kHalf) {
+      return std::bit_cast<Floats>(_mm256_permutevar8x32_ps(_mm256_load_ps(table.halves.data()), entry));
+    }
     const __m256 first = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data()), entry);
-    if constexpr (kHalf) return std::bit_cast<Lanes<float, kLanes>>(first);
     const __m256 second = _mm256_permutevar8x32_ps(_mm256_load_ps(table.coefficients.data() + 8), entry);
-    const __m256i inSecond = _mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7));
-    return std::bit_cast<Lanes<float, kLanes>>(
-        _mm256_blendv_ps(first, second, _mm256_castsi256_ps(inSecond)));
+    // Bit 3 of the entry tells the halves apart: moved to the sign, it is what the blend reads.
+    return std::bit_cast<Floats>(
+        _mm256_blendv_ps(first, second, _mm256_castsi256_ps(_mm256_slli_epi32(entry, 28))));
+  }
+
+  /// `truncateBlend` of each lane: the bounds choose as its comparisons do, also with NaN.
+  TALOV7_AVX2 static Ints truncate(Floats blend) {
+    const __m256 above = _mm256_max_ps(std::bit_cast<__m256>(blend), _mm256_set1_ps(-kBlendLimit));
+    return std::bit_cast<Ints>(_mm256_cvttps_epi32(_mm256_min_ps(above, _mm256_set1_ps(kBlendLimit))));
+  }
+
+  /// Stores each lane clamped to 14 bits.
+  TALOV7_AVX2 static void narrow(Ints samples, Y14* row) {
+    const __m256i below = _mm256_min_epi32(std::bit_cast<__m256i>(samples), _mm256_set1_epi32(kY14Max));
+    // The pack saturates what lies below 0 to 0.
+    const __m128i packed =
+        _mm_packus_epi32(_mm256_castsi256_si128(below), _mm256_extracti128_si256(below, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), packed);
   }
 };
 
 /// All 16 entries fit in one register.
 struct Avx512Table {
   static constexpr int kLanes = 16;
+  using Ints = Lanes<std::int32_t, kLanes>;
+  using Floats = Lanes<float, kLanes>;
+
+  TALOV7_AVX512 static Ints widen(const Y14* row) {
+    return std::bit_cast<Ints>(
+        _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row))));
+  }
 
   template <bool>
-  TALOV7_AVX512 static Lanes<float, kLanes> lookUp(const RampTable& table,
-                                                   Lanes<std::int32_t, kLanes> entries) {
-    return std::bit_cast<Lanes<float, kLanes>>(
+  TALOV7_AVX512 static Floats lookUp(const RampTable& table, Ints entries) {
+    return std::bit_cast<Floats>(
         _mm512_permutexvar_ps(std::bit_cast<__m512i>(entries), _mm512_load_ps(table.coefficients.data())));
+  }
+
+  TALOV7_AVX512 static Ints truncate(Floats blend) {
+    const __m512 above = _mm512_max_ps(std::bit_cast<__m512>(blend), _mm512_set1_ps(-kBlendLimit));
+    return __builtin_convertvector(std::bit_cast<Floats>(_mm512_min_ps(above, _mm512_set1_ps(kBlendLimit))),
+                                   Ints);
+  }
+
+  TALOV7_AVX512 static void narrow(Ints samples, Y14* row) {
+    const __m512i below = _mm512_min_epi32(std::bit_cast<__m512i>(samples), _mm512_set1_epi32(kY14Max));
+    const auto clamped = std::bit_cast<Ints>(_mm512_max_epi32(below, _mm512_setzero_si512()));
+    const auto narrow = __builtin_convertvector(clamped, Lanes<Y14, kLanes>);
+    std::memcpy(row, &narrow, sizeof narrow);
   }
 };
 
-/// Of each lane, `a < b ? a : b`, as `smallerOf` chooses, also with NaN and zeros; and the greater likewise.
+/// Of each lane, `a < b ? a : b`, and the greater likewise.
 template <typename Vector>
 Vector smaller(Vector a, Vector b) {
   return a < b ? a : b;
@@ -225,39 +287,36 @@ Vector greater(Vector a, Vector b) {
 
 /// The coefficients and the blend of a vector of pixels at a time, kept in registers, up to the last whole
 /// vector; says how many pixels it did. Each step is that of `blendPixel` for every lane, in the same order.
-template <typename Table, bool kHalf>
+/// With `kShares` every share lies from 0 to 1, so that a blend lies between its samples, far within the
+/// bounds of `truncateBlend`, which are then left out.
+template <typename Table, bool kHalf, bool kShares>
 int blendByVectors(RowWithMeans now, RowWithMeans before, const RampTables& tables, Y14* __restrict out,
                    int width) {
   constexpr int kLanes = Table::kLanes;
-  using Ints = Lanes<std::int32_t, kLanes>;
-  using Floats = Lanes<float, kLanes>;
-  using Samples = Lanes<std::uint16_t, kLanes>;
-  const auto samples = [](const Y14* row) {
-    Samples narrow;
-    std::memcpy(&narrow, row, sizeof narrow);
-    return __builtin_convertvector(narrow, Ints);
-  };
+  using Ints = typename Table::Ints;
+  using Floats = typename Table::Floats;
   const auto size = [](Ints change) { return greater(change, -change); };
+  // The change clamped to the ramp's entries, which start at its lower end.
   const auto coefficient = [&](const RampTable& table, Ints change) {
     constexpr int kLast = kHalf ? RampTable::kEntries / 2 - 1 : RampTable::kEntries - 1;
-    const Ints entry = smaller(greater(change - table.lower, Ints{}), Ints{} + kLast);
+    const Ints entry = smaller(greater(change, Ints{} + table.lower), Ints{} + (table.lower + kLast));
     return Table::template lookUp<kHalf>(table, entry);
   };
   // `truncateBlend` of `share * past + (1 - share) * present`.
   const auto blend = [](Floats share, Ints past, Ints present) {
     const Floats sum = share * __builtin_convertvector(past, Floats) +
                        (1.0F - share) * __builtin_convertvector(present, Floats);
-    return __builtin_convertvector(smaller(greater(sum, Floats{} - kBlendLimit), Floats{} + kBlendLimit),
-                                   Ints);
+    if constexpr (kShares) return __builtin_convertvector(sum, Ints);
+    return Table::truncate(sum);
   };
   int x = 0;
   for (; x + kLanes <= width; x += kLanes) {
-    const Ints nowValue = samples(now.value + x);
-    const Ints nowSmall = samples(now.small + x);
-    const Ints nowBig = samples(now.big + x);
-    const Ints beforeValue = samples(before.value + x);
-    const Ints beforeSmall = samples(before.small + x);
-    const Ints beforeBig = samples(before.big + x);
+    const Ints nowValue = Table::widen(now.value + x);
+    const Ints nowSmall = Table::widen(now.small + x);
+    const Ints nowBig = Table::widen(now.big + x);
+    const Ints beforeValue = Table::widen(before.value + x);
+    const Ints beforeSmall = Table::widen(before.small + x);
+    const Ints beforeBig = Table::widen(before.big + x);
     const Ints bigChange = size(beforeBig - nowBig);
     const Ints smallChange = size(beforeSmall - nowSmall);
     const Ints detailChange = size((beforeSmall - beforeBig) - (nowSmall - nowBig));
@@ -265,9 +324,8 @@ int blendByVectors(RowWithMeans now, RowWithMeans before, const RampTables& tabl
         smaller(coefficient(tables.lowBig, bigChange), coefficient(tables.lowSmall, smallChange));
     const Floats high =
         smaller(coefficient(tables.highDetail, detailChange), coefficient(tables.highSmall, smallChange));
-    const Ints sum = blend(low, beforeBig, nowBig) + blend(high, beforeValue - beforeBig, nowValue - nowBig);
-    const Samples clamped = __builtin_convertvector(smaller(greater(sum, Ints{}), Ints{} + kY14Max), Samples);
-    std::memcpy(out + x, &clamped, sizeof clamped);
+    Table::narrow(blend(low, beforeBig, nowBig) + blend(high, beforeValue - beforeBig, nowValue - nowBig),
+                  out + x);
   }
   return x;
 }
@@ -279,9 +337,11 @@ void blendRowByVectors(RowWithMeans current, RowWithMeans last, const Temporal_p
                        const RampTables& tables, Y14* __restrict out, int width) {
   int done = 0;
   if (tables.halves) {
-    done = blendByVectors<Table, true>(current, last, tables, out, width);
+    done = tables.shares ? blendByVectors<Table, true, true>(current, last, tables, out, width)
+                         : blendByVectors<Table, true, false>(current, last, tables, out, width);
   } else if (tables.usable) {
-    done = blendByVectors<Table, false>(current, last, tables, out, width);
+    done = tables.shares ? blendByVectors<Table, false, true>(current, last, tables, out, width)
+                         : blendByVectors<Table, false, false>(current, last, tables, out, width);
   }
   blendRowByRamps(current.from(done), last.from(done), curves, out + done, width - done);
 }
@@ -360,6 +420,16 @@ void WindowMeans::filterRow(std::span<const Y14> frame, int y, Y14* means) {
     // As the weights of a binomial window add up: the division is a shift.
     const int shift = std::countr_zero(weightSum_);
     takeMeans([shift](std::uint32_t sum) { return static_cast<Y14>(sum >> shift); });
+  } else if (weightSum_ != 0 && weightSum_ < kFewestWeightsOfLargeSums) {
+    // A sum of 16-bit samples then lies below 255 × 2^16 < 2^24, so a float holds it exactly. A quotient
+    // that is no integer lies at least 1/255 below the next one, and the division, rounding a quotient below
+    // 2^16 by at most 2^-9, cannot reach it: the truncated float quotient is the integer one, in one vector
+    // instruction.
+    const auto count = static_cast<float>(weightSum_);
+    takeMeans([count](std::uint32_t sum) {
+      return static_cast<Y14>(
+          static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(sum)) / count));
+    });
   } else {
     // At most `kMaxKernelWeights` weights of at most 255 keep every sum below 2^31.
     const ExactMean mean(weightSum_);
