@@ -49,10 +49,11 @@ inline void tally(std::int16_t difference, StripeLimits limits, Sum& sum, Count&
   count = static_cast<Count>(count + admitted);
 }
 
-// The iterations of a row's loop share no memory, which the compiler cannot tell through the function that
-// gives the differences: without this, it would test the pointers again in every row.
+// The iterations of a row's loop share no memory, which GCC cannot tell through the function that gives the
+// differences: without this, it would test the pointers again in every row. Clang's own hint would demand the
+// vectorising, and fail a build that does not vectorise, such as the sanitisers'; clang goes without.
 #if defined(__clang__)
-#define TALOV7_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
+#define TALOV7_INDEPENDENT_ITERATIONS
 #else
 #define TALOV7_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
 #endif
